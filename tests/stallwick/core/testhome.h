@@ -62,6 +62,11 @@ inline QFileDevice::Permissions ownerOnly()
     return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
+inline QFileDevice::Permissions ownerOnlyFolder()
+{
+    return ownerOnly() | QFileDevice::ExeOwner;
+}
+
 // The permission bits of a file or folder as the owner, group and others see
 // them (the user bits that Qt adds are left out).
 inline QFileDevice::Permissions modeOf(const QString &path)
