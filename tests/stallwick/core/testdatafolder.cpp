@@ -22,9 +22,7 @@ private:
 
 void TestDataFolder::init()
 {
-    QVERIFY(home.isValid());
-    QDir(home.homePath()).removeRecursively();
-    QVERIFY(QDir().mkpath(home.homePath()));
+    QVERIFY(home.emptyHome());
 }
 
 void TestDataFolder::location_data()

@@ -21,6 +21,11 @@ public:
     }
 
     QString homePath() const { return dir.path() + QStringLiteral("/home"); }
+    // An empty home folder again; false when the temporary folder is missing.
+    bool emptyHome() const
+    {
+        return dir.isValid() && QDir(homePath()).removeRecursively() && QDir().mkpath(homePath());
+    }
     QString configPath() const { return dir.path() + QStringLiteral("/config"); }
     bool isValid() const { return dir.isValid(); }
 

@@ -49,9 +49,7 @@ private:
 
 void TestUserConfig::init()
 {
-    QVERIFY(home.isValid());
-    QDir(home.homePath()).removeRecursively();
-    QVERIFY(QDir().mkpath(home.homePath()));
+    QVERIFY(home.emptyHome());
 }
 
 QString TestUserConfig::configPath() const

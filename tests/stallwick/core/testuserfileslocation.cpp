@@ -51,9 +51,7 @@ private:
 
 void TestUserFilesLocation::init()
 {
-    QVERIFY(home.isValid());
-    QDir(home.homePath()).removeRecursively();
-    QVERIFY(QDir().mkpath(home.homePath()));
+    QVERIFY(home.emptyHome());
 }
 
 void TestUserFilesLocation::transliteration_data()
