@@ -114,10 +114,13 @@ QByteArray SecretProtector::readKey() const
     return key.size() == keySize ? key : QByteArray();
 }
 
+// A key file that is missing or unusable is replaced by a new key; what was
+// protected with the old one could not be read anyway.
 QByteArray SecretProtector::readOrCreateKey() const
 {
-    if (QFile::exists(keyFilePath))
-        return readKey();
+    const QByteArray existing = readKey();
+    if (!existing.isEmpty())
+        return existing;
     const QByteArray key = randomBytes(keySize);
     if (key.isEmpty() || !writeOwnerOnlyFile(keyFilePath, key))
         return QByteArray();

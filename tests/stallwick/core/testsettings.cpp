@@ -41,6 +41,7 @@ private slots:
     void unreadablePassword_data();
     void unreadablePassword();
     void secretFilesOwnerOnly();
+    void damagedKeyFileReplaced();
     void endpointPort_data();
     void endpointPort();
 
@@ -182,6 +183,20 @@ void TestSettings::secretFilesOwnerOnly()
     QCOMPARE(QFileInfo(settings->secretKeyFilePath()).size(), 32);
     QCOMPARE(QFileInfo(settings->secretKeyFilePath()).absolutePath(),
         QFileInfo(store->fileName()).absolutePath());
+}
+
+void TestSettings::damagedKeyFileReplaced()
+{
+    QFile keyFile(settings->secretKeyFilePath());
+    QVERIFY(keyFile.open(QIODevice::WriteOnly));
+    keyFile.write("short");
+    keyFile.close();
+
+    settings->setProxy(sampleProxy());
+    restart();
+    QCOMPARE(settings->proxy().password, password);
+    QCOMPARE(QFileInfo(settings->secretKeyFilePath()).size(), 32);
+    QCOMPARE(modeOf(settings->secretKeyFilePath()), ownerOnly());
 }
 
 void TestSettings::endpointPort_data()
