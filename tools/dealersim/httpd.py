@@ -9,7 +9,7 @@ import struct
 import threading
 import time
 
-from api import Exchange
+from exchange import Exchange
 from requestlog import console, mask_headers
 
 LOOPBACK = "127.0.0.1"
@@ -97,11 +97,16 @@ class DealerHandler(BaseHandler):
             self.tls_ok = True
         except (ssl.SSLError, OSError) as error:
             console("TLS handshake failed: %s" % error)
+            return
         super().setup()
 
     def handle(self):
         if self.tls_ok:
             super().handle()
+
+    def finish(self):
+        if self.tls_ok:
+            super().finish()
 
     def do_request(self):
         body = self.read_body()
@@ -110,27 +115,29 @@ class DealerHandler(BaseHandler):
             return
         exchange = Exchange(self.command, self.path, self.headers.items(), body)
         reply = self.server.context["api"].handle(exchange)
-        fault = exchange.fault
-        action = fault.action["type"] if fault else None
-        entry = self.log_entry("dealer", body)
-        entry.update(exchange.verdicts)
-        entry["operator"] = (
-            "%s/%s" % (exchange.operator.iden, exchange.operator.login) if exchange.operator else None
-        )
-        entry["status"] = reply.status or None
-        entry["code"] = reply.code
-        entry["fault"] = {"id": fault.id, "type": action} if fault and action != "verification" else None
-        self.server.context["log"].write(entry)
-        console("%s %s -> %s%s" % (self.command, self.path, action or reply.status, " " + reply.code if reply.code else ""))
+        action = exchange.fault.action["type"] if exchange.fault else None
+        self.server.context["log"].write(self.dealer_entry(exchange, reply, body))
+        outcome = action if action in ("stall", "reset", "truncate") else reply.status
+        console("%s %s -> %s %s" % (self.command, self.path, outcome, reply.code or ""))
         if action == "stall":
             self.stall()
         elif action == "reset":
             self.reset()
         elif action == "truncate":
-            self.send_body(reply.status, reply.body[: len(reply.body) // 2], reply.content_type, max(1, len(reply.body)))
-            self.close_connection = True
+            self.truncate(reply)
         else:
             self.send_body(reply.status, reply.body, reply.content_type)
+
+    def dealer_entry(self, exchange, reply, body):
+        entry = self.log_entry("dealer", body)
+        entry.update(exchange.verdicts)
+        operator = exchange.operator
+        entry["operator"] = "%s/%s" % operator.name_key if operator else None
+        entry["status"] = reply.status or None
+        entry["code"] = reply.code
+        fault = exchange.fault
+        entry["fault"] = {"id": fault.id, "type": fault.action["type"]} if fault else None
+        return entry
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_request
 
@@ -146,6 +153,12 @@ class DealerHandler(BaseHandler):
                 continue
             except OSError:
                 return
+
+    def truncate(self, reply):
+        """Promises the whole body and sends half of it, then closes."""
+        half = reply.body[: len(reply.body) // 2]
+        self.send_body(reply.status, half, reply.content_type, max(1, len(reply.body)))
+        self.close_connection = True
 
     def reset(self):
         self.close_connection = True

@@ -137,7 +137,6 @@ class Store:
         self.point_types = copy.deepcopy(seed["PointTypes"])
         self.localities = copy.deepcopy(seed["Localities"])
         self.points = {point["Id"]: copy.deepcopy(point) for point in seed["Points"]}
-        self.user_passwords = {}
         self.sessions = {}
         self.codes = {}
         self.code_history = []
