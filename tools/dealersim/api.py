@@ -117,7 +117,8 @@ class DealerApi:
             code = action.get("code", "")
             error = ApiError(code, action.get("message"), action.get("fields"), action.get("status"))
             if "body" in action:
-                return Reply(error.status, action["body"].encode("utf-8"), action.get("contentType", JSON_TYPE))
+                raw = action["body"].encode("utf-8")
+                return Reply(error.status, raw, action.get("contentType", JSON_TYPE))
             return Reply.error(error, exchange.russian)
         if kind == "body":
             return Reply(
@@ -259,9 +260,8 @@ class DealerApi:
         if self.fault_asks_code(exchange):
             raise ApiError("Verification")
         code = self.store.issue_code(operator)
-        self.console(
-            "one-time code %s for %s/%s sent to %s" % (code.code, operator.iden, operator.login, operator.phone)
-        )
+        who = "%s/%s" % operator.name_key
+        self.console("one-time code %s for %s sent to %s" % (code.code, who, operator.phone))
         return Reply.json({"Phone": operator.phone})
 
     def pending_signin_operator(self):

@@ -47,7 +47,7 @@ def parse_arguments(argv):
     parser = argparse.ArgumentParser(description="Stallwick local dealer server (loopback only).")
     parser.add_argument("--port", type=int, default=0, help="HTTPS port of the dealer API; 0 picks one")
     parser.add_argument("--control-port", type=int, default=0, help="control endpoint port; 0 picks one")
-    parser.add_argument("--update-port", type=int, default=0, help="plain HTTP update files port; 0 picks one")
+    parser.add_argument("--update-port", type=int, default=0, help="update files port; 0 picks one")
     parser.add_argument(
         "--state",
         default=os.path.join(os.path.expanduser("~"), ".local", "state", "stallwick-dealersim"),
@@ -141,7 +141,8 @@ class DealerServer:
             threading.Thread(target=lambda: (sys.stdin.read(), stop.set()), daemon=True).start()
         sys.stdout.write(json.dumps(self.status()) + "\n")
         sys.stdout.flush()
-        console("dealer API on https://127.0.0.1:%d%s, CA %s" % (self.listeners[0].port, self.options.base_path, self.ca_file))
+        address = "https://127.0.0.1:%d%s" % (self.listeners[0].port, self.options.base_path)
+        console("dealer API on %s, CA %s" % (address, self.ca_file))
         while not stop.wait(0.5):
             pass
         for listener in self.listeners:

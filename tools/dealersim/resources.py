@@ -157,11 +157,13 @@ class DealerResources:
             "Dealer": exchange.operator.iden,
             "TypeId": values["TypeId"],
             "Title": self.checked_title(values["Title"]),
-            "Location": self.checked_location(exchange, values["Location"]) if "Location" in values else None,
+            "Location": None,
             "Serial": ("unset" if values["UseSerial"] else "ignored") if point_type["SupportSerial"] else "",
             "Active": True,
             "Users": [],
         }
+        if "Location" in values:
+            point["Location"] = self.checked_location(exchange, values["Location"])
         self.store.points[point["Id"]] = point
         return Reply.json(self.point_json(point, True))
 

@@ -117,7 +117,8 @@ class TestDealerServer(unittest.TestCase):
         """A request signed over the decoded lower-cased path, the query as sent and the body."""
         path, _, query = target.partition("?")
         text = signed_text or (path[1:].lower() + ("?" + query.lower() if query else ""))
-        headers = {"Authorization": "Korvane %s, signature=%s" % (session_key, sign(key or self.operator_key, text.encode() + body))}
+        signature = sign(key or self.operator_key, text.encode() + body)
+        headers = {"Authorization": "Korvane %s, signature=%s" % (session_key, signature)}
         if body:
             headers["Content-Type"] = "application/json"
         return self.server.dealer(method, target, body, headers)
@@ -129,12 +130,13 @@ class TestDealerServer(unittest.TestCase):
         self.assertEqual(status, 200, reply)
         self.assertEqual(json.loads(reply)["Take"], 25)
 
-        status, reply = self.signed(key, "GET", target, signed_text="api/v2/points?q=abd&includeusers=true&skip=0&take=25")
+        other = "api/v2/points?q=abd&includeusers=true&skip=0&take=25"
+        status, reply = self.signed(key, "GET", target, signed_text=other)
         self.assertEqual(status, 401)
         self.assertEqual(json.loads(reply)["Error"]["Code"], "SignatureInvalid")
 
         good, bad = self.server.requests()[-2:]
-        self.assertEqual((good["method"], good["path"], good["query"]), ("GET", "/api/v2/Points", target.partition("?")[2]))
+        self.assertEqual(good["method"] + " " + good["path"] + "?" + good["query"], "GET " + target)
         self.assertEqual(good["signedPrefix"], "api/v2/points?q=abc&includeusers=true&skip=0&take=25")
         self.assertEqual((good["signature"], bad["signature"]), ("ok", "bad"))
         self.assertIn(["Authorization", "Korvane ***, signature=***"], good["headers"])
@@ -167,10 +169,11 @@ class TestDealerServer(unittest.TestCase):
         new_key = rsa.generate_private_key(65537, 1024)
         blob = public_key_to_blob(new_key.public_key())
         self.assertEqual(len(blob), 148)
-        status, reply = self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, {"Authorization": "Korvane " + key})
+        plain = {"Authorization": "Korvane " + key}
+        status, reply = self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, plain)
         self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (403, "Verification"))
 
-        self.server.dealer("POST", "/api/v2/otp", b"", {"Authorization": "Korvane " + key})
+        self.server.dealer("POST", "/api/v2/otp", b"", plain)
         code = self.server.control("GET", "/otp?login=oper1")[1]["code"]
         headers = {"Authorization": "Korvane %s, otp=%s" % (key, code)}
         status, reply = self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, headers)
@@ -195,14 +198,16 @@ class TestDealerServer(unittest.TestCase):
 
         body = b'{"IsActive":true,"Name":"x"}'
         target = "/api/v2/Points/%d/Users/..%%2FMe" % point
-        status, reply = self.signed(key, "PUT", target, body, signed_text="api/v2/points/%d/users/../me" % point)
+        decoded = "api/v2/points/%d/users/../me" % point
+        status, reply = self.signed(key, "PUT", target, body, signed_text=decoded)
         self.assertEqual(status, 404)
         self.assertEqual(json.loads(reply)["Error"]["Message"], "User ../Me not found")
         self.assertEqual(self.server.requests()[-1]["signature"], "ok")
 
     def test_injected_fault_answers_once(self):
         key = self.session_key()
-        rule = {"method": "GET", "path": "me", "action": {"type": "error", "status": 500, "code": "SessionExpired"}}
+        action = {"type": "error", "status": 500, "code": "SessionExpired"}
+        rule = {"method": "GET", "path": "me", "action": action}
         self.server.control("POST", "/faults", rule)
         status, reply = self.signed(key, "GET", "/api/v2/Me")
         self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (500, "SessionExpired"))
