@@ -31,8 +31,8 @@ class ControlHandler(BaseHandler):
             self.send_json(200, self.dispatch(route, dict(parse_qsl(query)), value, body))
         except ControlError as error:
             self.send_json(error.status, {"error": str(error)})
-        except (ValueError, FaultError) as error:
-            self.send_json(400, {"error": str(error)})
+        except (ValueError, TypeError, AttributeError, FaultError) as error:
+            self.send_json(400, {"error": "bad control request: %s" % error})
 
     do_GET = do_POST = do_PUT = do_DELETE = do_request
 

@@ -11,6 +11,24 @@ class FaultError(ValueError):
     pass
 
 
+def checked_action(action):
+    if not isinstance(action, dict) or action.get("type") not in ACTIONS:
+        raise FaultError("action.type must be one of " + ", ".join(sorted(ACTIONS)))
+    status = action.get("status", 200)
+    if not isinstance(status, int) or not 100 <= status <= 599:
+        raise FaultError("action.status must be a number from 100 to 599")
+    seconds = action.get("seconds", 0)
+    if not isinstance(seconds, (int, float)) or seconds < 0:
+        raise FaultError("action.seconds must be a number of seconds")
+    for key in ("code", "message", "body", "contentType"):
+        if not isinstance(action.get(key, ""), str):
+            raise FaultError("action.%s must be a string" % key)
+    fields = action.get("fields", {})
+    if not isinstance(fields, dict) or not all(isinstance(v, list) for v in fields.values()):
+        raise FaultError('action.fields must be {"Name": ["text", ...]}')
+    return action
+
+
 class Fault:
     """One rule: which requests it takes (method, path pattern relative to the
     API base path, the first `after` matches let through), how many it takes
@@ -24,9 +42,7 @@ class Fault:
         self.path = (rule.get("path") or "").lower() or None
         self.after = int(rule.get("after", 0))
         self.times = int(rule.get("times", 1))
-        self.action = rule.get("action")
-        if not isinstance(self.action, dict) or self.action.get("type") not in ACTIONS:
-            raise FaultError("action.type must be one of " + ", ".join(sorted(ACTIONS)))
+        self.action = checked_action(rule.get("action"))
         self.seen = 0
         self.fired = 0
 

@@ -13,8 +13,7 @@ from exchange import Reply
 from store import hash_password
 
 LOCATION_SCHEMA = {"House": str, "Locality": str, "Street": str, "TypeId": str}
-POINT_SCHEMA = {"Title": str, "TypeId": int, "UseSerial": bool}
-POINT_WITH_LOCATION_SCHEMA = dict(POINT_SCHEMA, Location=LOCATION_SCHEMA)
+POINT_SCHEMA = {"Location": wire.Optional(LOCATION_SCHEMA), "Title": str, "TypeId": int, "UseSerial": bool}
 POINT_CHANGE_SCHEMA = {"IsActive": bool, "Title": str}
 USER_SCHEMA = {
     "Login": str,
@@ -86,9 +85,7 @@ class DealerResources:
             "Location": point["Location"],
             "Serial": point["Serial"],
             "Active": point["Active"],
-            "Users": [
-                DealerResources.user_json(user) for user in users
-            ],
+            "Users": [DealerResources.user_json(user) for user in users],
         }
 
     @staticmethod
@@ -144,9 +141,7 @@ class DealerResources:
         }
 
     def create_point(self, exchange, query, body):
-        text = body.decode("utf-8", errors="replace")
-        schema = POINT_WITH_LOCATION_SCHEMA if '"Location":' in text else POINT_SCHEMA
-        values = wire.parse_body(body, schema)
+        values = wire.parse_body(body, POINT_SCHEMA)
         point_type = self.store.point_type(values["TypeId"])
         if point_type is None:
             raise ApiError.field("TypeId", "Unknown point type")
@@ -158,7 +153,7 @@ class DealerResources:
             "TypeId": values["TypeId"],
             "Title": self.checked_title(values["Title"]),
             "Location": None,
-            "Serial": ("unset" if values["UseSerial"] else "ignored") if point_type["SupportSerial"] else "",
+            "Serial": self.initial_serial(point_type, values["UseSerial"]),
             "Active": True,
             "Users": [],
         }
@@ -166,6 +161,13 @@ class DealerResources:
             point["Location"] = self.checked_location(exchange, values["Location"])
         self.store.points[point["Id"]] = point
         return Reply.json(self.point_json(point, True))
+
+    @staticmethod
+    def initial_serial(point_type, use_serial):
+        """A new point waits for its device ("unset") or has none ("ignored")."""
+        if not point_type["SupportSerial"]:
+            return ""
+        return "unset" if use_serial else "ignored"
 
     def change_point(self, exchange, point_id, query, body):
         point = self.find_point(exchange, point_id)
@@ -212,7 +214,8 @@ class DealerResources:
         try:
             public_key_from_bytes(base64.b64decode(key_text, validate=True))
         except (binascii.Error, KeyBlobError) as error:
-            raise ApiError.field(name + "PublicKey", "Not the Base64 text of an RSA public key (%s)" % error)
+            text = "Not the Base64 text of an RSA public key (%s)" % error
+            raise ApiError.field(name + "PublicKey", text)
         return key_text
 
     @staticmethod

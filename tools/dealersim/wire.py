@@ -159,10 +159,21 @@ def _type_ok(value, kind):
     return isinstance(value, kind)
 
 
+class Optional:
+    """A schema member that may be left out."""
+
+    def __init__(self, kind):
+        self.kind = kind
+
+
 def check_members(value, schema, prefix=""):
     """Every member of the schema present with its type, nothing else."""
     for key, kind in schema.items():
         name = prefix + key
+        if isinstance(kind, Optional):
+            if key not in value:
+                continue
+            kind = kind.kind
         if key not in value:
             raise ApiError.field(name, "Required")
         if isinstance(kind, dict):
