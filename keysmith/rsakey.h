@@ -18,18 +18,18 @@ namespace Keysmith {
 class KEYSMITH_EXPORT RsaKey
 {
 public:
-    enum Size {
+    enum Size : int {
         DefaultBits = 1,
         Bits1024 = 2,
         Bits4096 = 3,
     };
 
-    enum Format {
+    enum Format : int {
         Blob = 0, // Microsoft CryptoAPI PUBLICKEYBLOB / PRIVATEKEYBLOB
         Pem = 1, // PKCS#1 RSAPublicKey / RSAPrivateKey in PEM
     };
 
-    enum Hash {
+    enum Hash : int {
         Md5 = 0,
         Sha256 = 1,
         Sha512 = 2, // every value above 1 means SHA-512

@@ -185,6 +185,7 @@ void TestRsaKey::generate()
     QFETCH(int, bits);
     QFETCH(RsaKey::Size, reportedSize);
 
+    // The 4096-bit key of the whole run stands for its own generation: making one is slow.
     std::unique_ptr<RsaKey> generated;
     const RsaKey *checked = size == RsaKey::Bits4096 ? key(4096) : nullptr;
     if (!checked) {
@@ -585,9 +586,11 @@ void TestRsaKey::unicodePathsRoundTrip()
     const QString folder = dir.filePath(QStringLiteral("Ключи оператора"));
     QVERIFY(QDir().mkpath(folder));
     const QString suffix = format == RsaKey::Pem ? QStringLiteral(".pem") : QString();
-    const QString file = folder + QStringLiteral("/Иванов Пётр") + suffix;
+    const QString fileName = QStringLiteral("Иванов Пётр") + suffix;
+    const QString file = folder + QLatin1Char('/') + fileName;
 
     QVERIFY(key(1024)->saveKey(format, file, isPublic));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { fileName });
     QCOMPARE(modulusOf(file, readOptions), modulusOf(privatePem(1024), {}));
     const std::unique_ptr<RsaKey> read(RsaKey::load(file));
     QVERIFY(read);
