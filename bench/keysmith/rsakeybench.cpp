@@ -19,20 +19,21 @@ namespace {
 const char keysmithSign[] = "signWithSwap/md5/1024/keysmith";
 const char rawSign[] = "signWithSwap/md5/1024/raw_evp";
 
-// A request body of the size the REST client signs.
+// A request of a few hundred bytes, like those the REST client signs.
 const QByteArray signedData(600, 'r');
 
-const RsaKey &sharedKey()
+const RsaKey *sharedKey()
 {
     static const std::unique_ptr<RsaKey> key(RsaKey::generate(RsaKey::Bits1024));
-    return *key;
+    return key.get();
 }
 
 // The same key as a bare OpenSSL handle, for the baseline.
 EVP_PKEY *sharedRawKey()
 {
     static EVP_PKEY *pkey = [] {
-        const QByteArray pem = sharedKey().privateKeyData(RsaKey::Pem);
+        const QByteArray pem
+            = sharedKey() ? sharedKey()->privateKeyData(RsaKey::Pem) : QByteArray();
         const auto *bytes = reinterpret_cast<const unsigned char *>(pem.constData());
         size_t length = size_t(pem.size());
         EVP_PKEY *decoded = nullptr;
@@ -67,15 +68,23 @@ std::vector<unsigned char> rawSignWithSwap(EVP_PKEY *pkey, const QByteArray &dat
 
 void keysmithSignWithSwap(benchmark::State &state)
 {
-    const RsaKey &key = sharedKey();
+    const RsaKey *key = sharedKey();
+    if (!key) {
+        state.SkipWithError("no key was generated");
+        return;
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(key.signWithSwap(signedData, RsaKey::Md5));
+        benchmark::DoNotOptimize(key->signWithSwap(signedData, RsaKey::Md5));
     state.SetItemsProcessed(state.iterations());
 }
 
 void rawEvpSignWithSwap(benchmark::State &state)
 {
     EVP_PKEY *pkey = sharedRawKey();
+    if (!pkey || rawSignWithSwap(pkey, signedData).empty()) {
+        state.SkipWithError("the key does not sign through bare OpenSSL calls");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(rawSignWithSwap(pkey, signedData));
     state.SetItemsProcessed(state.iterations());
@@ -83,10 +92,14 @@ void rawEvpSignWithSwap(benchmark::State &state)
 
 void keysmithVerify(benchmark::State &state)
 {
-    const RsaKey &key = sharedKey();
-    const QByteArray signature = key.sign(signedData, RsaKey::Md5);
+    const RsaKey *key = sharedKey();
+    if (!key) {
+        state.SkipWithError("no key was generated");
+        return;
+    }
+    const QByteArray signature = key->sign(signedData, RsaKey::Md5);
     for (auto _ : state)
-        benchmark::DoNotOptimize(key.verify(signedData, signature, RsaKey::Md5));
+        benchmark::DoNotOptimize(key->verify(signedData, signature, RsaKey::Md5));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -102,11 +115,15 @@ void keysmithGenerate(benchmark::State &state)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) { }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            // With repetitions the median, reported after the single runs, has the last word.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
+                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -116,16 +133,22 @@ public:
 
 } // namespace
 
-BENCHMARK(keysmithSignWithSwap)->Name(keysmithSign);
-BENCHMARK(rawEvpSignWithSwap)->Name(rawSign);
+// Repeated so that the ratio compares medians rather than two single, noisy runs.
+BENCHMARK(keysmithSignWithSwap)->Name(keysmithSign)->Repetitions(5);
+BENCHMARK(rawEvpSignWithSwap)->Name(rawSign)->Repetitions(5);
 BENCHMARK(keysmithVerify)->Name("verify/md5/1024/keysmith");
 BENCHMARK(keysmithGenerate)
     ->Name("generate/keysmith")
     ->ArgName("size")
     ->Arg(RsaKey::Bits1024)
+    ->Unit(benchmark::kMillisecond);
+// 4096-bit generation takes from under one to several seconds: a fixed count evens it out.
+BENCHMARK(keysmithGenerate)
+    ->Name("generate/keysmith")
+    ->ArgName("size")
     ->Arg(RsaKey::Bits4096)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->Iterations(8);
 
 int main(int argc, char **argv)
 {
