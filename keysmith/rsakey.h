@@ -32,7 +32,7 @@ public:
     enum Hash : int {
         Md5 = 0,
         Sha256 = 1,
-        Sha512 = 2, // every value above 1 means SHA-512
+        Sha512 = 2, // so is every value other than 0 and 1
     };
 
     static RsaKey *generate(Size size);
