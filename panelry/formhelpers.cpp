@@ -7,6 +7,11 @@
 
 void restyleWithProperty(QWidget *widget, const char *property, bool value)
 {
+    // The style sheet's rules depend on the value only: an unchanged value
+    // needs no new polish, which keeps re-styling cheap on every keystroke.
+    const QVariant current = widget->property(property);
+    if (current.isValid() && current.toBool() == value)
+        return;
     widget->style()->unpolish(widget);
     widget->setProperty(property, value);
     widget->style()->polish(widget);
