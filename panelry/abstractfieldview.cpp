@@ -15,6 +15,14 @@ AbstractFieldView::AbstractFieldView(AbstractMaketFieldView *maket) : QFrame(nul
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
+// The caption frame and the editor go while the field view is still whole:
+// an editor that loses the focus on its way out still reports it, and the
+// relayed signal must not reach a half-destroyed widget.
+AbstractFieldView::~AbstractFieldView()
+{
+    delete maket_;
+}
+
 QHBoxLayout *AbstractFieldView::setEditor(QWidget *editor, const char *frameName)
 {
     auto *frame = new QFrame(nullptr);

@@ -18,6 +18,7 @@ class PANELRY_EXPORT AbstractFieldView : public QFrame
 public:
     AbstractFieldView();
     explicit AbstractFieldView(AbstractMaketFieldView *maket);
+    ~AbstractFieldView() override;
 
     AbstractMaketFieldView *maket() const { return maket_; }
 

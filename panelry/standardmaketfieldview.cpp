@@ -42,6 +42,7 @@ void StandardMaketFieldView::buildForm()
     buildHeader();
     buildContent();
     buildBottom();
+    resize(400, 300);
     QMetaObject::connectSlotsByName(this);
 }
 
