@@ -11,8 +11,7 @@ CustomComboBox::CustomComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit_ = new CustomLineEdit(nullptr);
     lineEdit_->setReadOnly(true);
     setLineEdit(lineEdit_);
-    view_ = new QListView(nullptr);
-    setView(view_);
+    setView(new QListView(nullptr));
     view()->installEventFilter(this);
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -7,7 +7,6 @@
 #include <QComboBox>
 
 class CustomLineEdit;
-class QListView;
 
 // A read-only combo box with a placeholder. With autoPopup off it only asks
 // its owner (needShowPopup / needClosePopup) to open or close its list, so
@@ -54,7 +53,6 @@ private:
     bool autoPopup_ = true;
     bool ignoreWheelEvent_ = false;
     CustomLineEdit *lineEdit_ = nullptr;
-    QListView *view_ = nullptr;
     bool popupIsOpen_ = false;
 };
 
