@@ -4,6 +4,8 @@
 #include "stallwick/core/ownerfiles.h"
 #include "stallwick/core/typenames.h"
 
+#include "client/istageuser.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -21,35 +23,40 @@ bool prepareOwnerOnlyFile(const QString &path)
     return file.open(QIODevice::WriteOnly) && restrictToOwner(path);
 }
 
+void writePointGroup(QSettings &file, IStagePoint *point)
+{
+    file.beginGroup(QStringLiteral("point"));
+    file.setValue(QStringLiteral("id"), point->id()->value());
+    file.setValue(QStringLiteral("name"), point->title()->value());
+    file.setValue(QStringLiteral("type"), pointTypeName(point->type()->value()));
+    file.setValue(QStringLiteral("address"), userConfigAddress(point->address()->value()));
+    file.endGroup();
 }
 
-QString userConfigAddress(const QString &locality, const QString &street, const QString &house)
+}
+
+QString userConfigAddress(const AddressRecord &address)
 {
-    QStringList parts { locality, street, house };
+    QStringList parts { address.locality, address.street, address.house };
     parts.removeAll(QString());
     return parts.join(QLatin1Char(','));
 }
 
-bool writeUserConfig(const UserConfig &config, const QString &publicKeyFileName,
+bool writeUserConfig(IStageUser *user, const QString &publicKeyFileName,
     const QString &privateKeyFileName, const QString &configFilePath)
 {
-    if (!isInsideFolder(configFilePath, DataFolder().keysFolderPath())
+    if (!user || !user->point() || !isInsideFolder(configFilePath, DataFolder().keysFolderPath())
         || !prepareOwnerOnlyFile(configFilePath))
         return false;
 
     QSettings file(configFilePath, QSettings::IniFormat);
     file.setIniCodec("Windows-1251");
-    file.beginGroup(QStringLiteral("point"));
-    file.setValue(QStringLiteral("id"), config.pointId);
-    file.setValue(QStringLiteral("name"), config.pointTitle);
-    file.setValue(QStringLiteral("type"), pointTypeName(config.pointType));
-    file.setValue(QStringLiteral("address"), config.address);
-    file.endGroup();
+    writePointGroup(file, user->point());
     file.beginGroup(QStringLiteral("user"));
-    file.setValue(QStringLiteral("name"), config.userName);
-    file.setValue(QStringLiteral("authType"), signatureTypeName(config.signatureType));
-    file.setValue(QStringLiteral("login"), config.login);
-    file.setValue(QStringLiteral("password"), config.password);
+    file.setValue(QStringLiteral("name"), user->name()->value());
+    file.setValue(QStringLiteral("authType"), signatureTypeName(user->signatureType()->value()));
+    file.setValue(QStringLiteral("login"), user->login()->value());
+    file.setValue(QStringLiteral("password"), user->password()->value());
     file.setValue(QStringLiteral("keyPrivate"), privateKeyFileName);
     file.setValue(QStringLiteral("keyPublic"), publicKeyFileName);
     file.endGroup();

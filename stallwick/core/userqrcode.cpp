@@ -3,6 +3,8 @@
 #include "stallwick/core/datafolder.h"
 #include "stallwick/core/ownerfiles.h"
 
+#include "client/istageuser.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QFileInfo>
@@ -73,9 +75,13 @@ QByteArray userQrPayload(const QString &login, int pointId, const QByteArray &pr
     return payload;
 }
 
-bool writeQrCodeImage(const QByteArray &payload, const QString &path)
+bool writeUserQrCode(IStageUser *user, const QByteArray &privateKey, const QString &path)
 {
-    if (payload.isEmpty() || !isInsideFolder(path, DataFolder().keysFolderPath()))
+    if (!user || !user->point() || !isInsideFolder(path, DataFolder().keysFolderPath()))
+        return false;
+    const QByteArray payload
+        = userQrPayload(user->login()->value(), user->point()->id()->value(), privateKey);
+    if (payload.isEmpty())
         return false;
     QrCode code(QRcode_encodeData(payload.size(),
                     reinterpret_cast<const unsigned char *>(payload.constData()), 0, QR_ECLEVEL_M),

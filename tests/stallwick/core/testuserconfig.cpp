@@ -4,25 +4,30 @@
 #include "stallwick/core/typenames.h"
 #include "testhome.h"
 
+#include "platform/data/stagepoint.h"
+#include "platform/data/stageuser.h"
+
 #include <QTest>
 #include <QTextCodec>
 
 namespace {
 
-UserConfig sampleConfig()
+// A point and one of its users with the values the server stored.
+struct SampleUser
 {
-    UserConfig config;
-    config.pointId = 105;
-    config.pointTitle = QStringLiteral("Кафе Рябина");
-    config.pointType = 7;
-    config.address
-        = userConfigAddress(QStringLiteral("Тверь"), QStringLiteral("Ленина"), QStringLiteral("5"));
-    config.userName = QStringLiteral("Анна Ли");
-    config.signatureType = 3;
-    config.login = QStringLiteral("op7");
-    config.password = QStringLiteral("Секрет 1");
-    return config;
-}
+    SampleUser()
+        : point(105, QStringLiteral("Кафе Рябина"), true,
+            { "6900000100000", "Тверская", "Тверь", "Ленина", "5", "1" }, PointSerialType::Unset,
+            PointType::Cashin)
+        , user(&point, QStringLiteral("op7"), QStringLiteral("Анна Ли"), true,
+              SignatureType::RsaSha512)
+    {
+        user.password()->setValue(QStringLiteral("Секрет 1"));
+    }
+
+    StagePoint point;
+    StageUser user;
+};
 
 }
 
@@ -59,8 +64,10 @@ QString TestUserConfig::configPath() const
 
 void TestUserConfig::fileContent()
 {
+    SampleUser sample;
+    sample.user.name()->setNewValue(QStringLiteral("Edited, not stored"));
     QVERIFY(writeUserConfig(
-        sampleConfig(), "uop7_Anna_Li.public.key", "uop7_Anna_Li.private.key", configPath()));
+        &sample.user, "uop7_Anna_Li.public.key", "uop7_Anna_Li.private.key", configPath()));
 
     const QByteArray raw = readFileBytes(configPath());
     QVERIFY(raw.contains(QByteArray("\xca\xe0\xf4\xe5 \xd0\xff\xe1\xe8\xed\xe0")));
@@ -91,7 +98,8 @@ void TestUserConfig::existingKeysStay()
     file.write("[point]\nid=1\nserial=A1\n\n[other]\nkey=value\n");
     file.close();
 
-    QVERIFY(writeUserConfig(sampleConfig(), "p.key", "s.key", configPath()));
+    SampleUser sample;
+    QVERIFY(writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
     const QByteArray raw = readFileBytes(configPath());
     QVERIFY(raw.contains("serial=A1\n"));
     QVERIFY(raw.contains("[other]\nkey=value\n"));
@@ -131,7 +139,14 @@ void TestUserConfig::address()
     QFETCH(QString, house);
     QFETCH(QString, expected);
 
-    QCOMPARE(userConfigAddress(locality, street, house), expected);
+    AddressRecord address;
+    address.localityCode = QStringLiteral("6900000100000");
+    address.region = QStringLiteral("Тверская");
+    address.locality = locality;
+    address.street = street;
+    address.house = house;
+    address.locationTypeId = QStringLiteral("1");
+    QCOMPARE(userConfigAddress(address), expected);
 }
 
 void TestUserConfig::typeNames_data()
@@ -141,15 +156,24 @@ void TestUserConfig::typeNames_data()
     QTest::addColumn<int>("signatureType");
     QTest::addColumn<QString>("signatureName");
 
-    QTest::newRow("none") << 0 << "Other" << 0 << "none";
-    QTest::newRow("unknown") << 1 << "Unknow" << 1 << "unknow";
-    QTest::newRow("client and capi") << 2 << "Fen client" << 2 << "capi";
-    QTest::newRow("mobile and md5") << 3 << "Java mobile" << 4 << "md5";
-    QTest::newRow("pay pad and sha512") << 9 << "Pay pad android" << 5 << "sha512";
-    QTest::newRow("gate and password") << 11 << "Gate internet cashin" << 6 << "pwd";
-    QTest::newRow("virtual client") << 14 << "Virtual client" << 3 << "rsa_sha512";
-    QTest::newRow("web seller") << 17 << "Web seller" << 6 << "pwd";
-    QTest::newRow("virtual client again") << 18 << "Virtual client" << 6 << "pwd";
+    QTest::newRow("no kind") << 0 << "Other" << int(SignatureType::None) << "none";
+    QTest::newRow("unknown") << int(PointType::Unknow) << "Unknow" << int(SignatureType::Unknow)
+                             << "unknow";
+    QTest::newRow("client and capi")
+        << int(PointType::FenClient) << "Fen client" << int(SignatureType::Capi) << "capi";
+    QTest::newRow("mobile and md5")
+        << int(PointType::JavaMobile) << "Java mobile" << int(SignatureType::Md5) << "md5";
+    QTest::newRow("pay pad and sha512") << int(PointType::PayPadAndroid) << "Pay pad android"
+                                        << int(SignatureType::Sha512) << "sha512";
+    QTest::newRow("gate and password")
+        << int(PointType::GateInternetCashin) << "Gate internet cashin" << int(SignatureType::Pwd)
+        << "pwd";
+    QTest::newRow("virtual client") << int(PointType::VirtualClient) << "Virtual client"
+                                    << int(SignatureType::RsaSha512) << "rsa_sha512";
+    QTest::newRow("web seller") << int(PointType::WebSeller) << "Web seller"
+                                << int(SignatureType::Pwd) << "pwd";
+    QTest::newRow("virtual client again")
+        << int(PointType::VirtualClientV2) << "Virtual client" << int(SignatureType::Pwd) << "pwd";
     QTest::newRow("past the tables") << 19 << "" << 7 << "";
     QTest::newRow("negative") << -1 << "" << -1 << "";
 }
@@ -188,7 +212,8 @@ void TestUserConfig::unwritableReported()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
 
-    QVERIFY(!writeUserConfig(sampleConfig(), "p.key", "s.key", configPath()));
+    SampleUser sample;
+    QVERIFY(!writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
     QVERIFY(!QFileInfo(configPath()).isFile());
 }
 

@@ -9,6 +9,9 @@
 #include "stallwick/core/userqrcode.h"
 #include "testhome.h"
 
+#include "platform/data/stagepoint.h"
+#include "platform/data/stageuser.h"
+
 #include <QDirIterator>
 #include <QTest>
 
@@ -171,12 +174,11 @@ void TestUserFilesLocation::loginStaysInsideKeysFolder()
     QVERIFY(location.createFolder());
     QCOMPARE(modeOf(location.absolutePath()), ownerOnlyFolder());
 
-    UserConfig config;
-    config.login = login;
-    QVERIFY(writeUserConfig(config, location.publicKeyFileName(), location.privateKeyFileName(),
+    StagePoint point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos);
+    StageUser user(&point, login, "Anna", true, SignatureType::Pwd);
+    QVERIFY(writeUserConfig(&user, location.publicKeyFileName(), location.privateKeyFileName(),
         location.configFilePath()));
-    QVERIFY(
-        writeQrCodeImage(userQrPayload(login, 1, QByteArray(16, 'k')), location.qrCodeFilePath()));
+    QVERIFY(writeUserQrCode(&user, QByteArray(16, 'k'), location.qrCodeFilePath()));
 
     const QString expectedFolder = "keys/p1_x/" + baseName;
     QCOMPARE(entriesBelow(home.homePath()),
@@ -204,9 +206,10 @@ void TestUserFilesLocation::writersRefuseOutsideKeysFolder()
     QVERIFY(dataFolder.mkpath(QStringLiteral("keys")));
     const QString folder = dataFolder.keysFolderPath() + "/" + login + "/..";
 
-    QVERIFY(!writeUserConfig(
-        UserConfig(), "u.public.key", "u.private.key", folder + "/sub/settings.ini"));
-    QVERIFY(!writeQrCodeImage(userQrPayload(login, 1, QByteArray(16, 'k')), folder + "/u_QR.png"));
+    StagePoint point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos);
+    StageUser user(&point, login, "Anna", true, SignatureType::Pwd);
+    QVERIFY(!writeUserConfig(&user, "u.public.key", "u.private.key", folder + "/sub/settings.ini"));
+    QVERIFY(!writeUserQrCode(&user, QByteArray(16, 'k'), folder + "/u_QR.png"));
     QCOMPARE(entriesBelow(home.homePath()), QStringList({ "Stallwick", "Stallwick/keys" }));
 }
 
@@ -220,8 +223,11 @@ void TestUserFilesLocation::linkOutOfKeysFolderRefused()
     const UserFilesLocation location(PointFolder(dataFolder, 1, QStringLiteral("x")),
         QStringLiteral("op7"), QStringLiteral("Anna"));
     QVERIFY(!location.createFolder());
-    QVERIFY(!writeUserConfig(UserConfig(), location.publicKeyFileName(),
-        location.privateKeyFileName(), location.configFilePath()));
+    StagePoint point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos);
+    StageUser user(&point, "op7", "Anna", true, SignatureType::Pwd);
+    QVERIFY(!writeUserConfig(&user, location.publicKeyFileName(), location.privateKeyFileName(),
+        location.configFilePath()));
+    QVERIFY(!writeUserQrCode(&user, QByteArray(16, 'k'), location.qrCodeFilePath()));
     QVERIFY(QDir(home.homePath() + "/elsewhere").isEmpty());
 }
 

@@ -3,6 +3,9 @@
 #include "stallwick/core/datafolder.h"
 #include "testhome.h"
 
+#include "platform/data/stagepoint.h"
+#include "platform/data/stageuser.h"
+
 #include <QImage>
 #include <QTest>
 
@@ -22,6 +25,7 @@ private slots:
 private:
     QByteArray privateKeyBlob(int bits) const;
     QByteArray decodeImage(const QString &path) const;
+    bool writeImage(int pointId, const QByteArray &privateKey) const;
     QString imagePath() const;
 
     TestHome home;
@@ -44,6 +48,16 @@ QByteArray TestUserQrCode::decodeImage(const QString &path) const
 {
     const PeerResult result = runPeer("zbarimg", { "--raw", "-q", "-Sbinary", path });
     return result.exitCode == 0 ? result.output : QByteArray();
+}
+
+// The image of user "abc" of the given point, with the stored values of both.
+bool TestUserQrCode::writeImage(int pointId, const QByteArray &privateKey) const
+{
+    StagePoint point(
+        pointId, "Kiosk", true, AddressRecord(), PointSerialType::Other, PointType::Cashin);
+    StageUser user(&point, "abc", "Anna", true, SignatureType::Capi);
+    user.login()->setNewValue("edited");
+    return writeUserQrCode(&user, privateKey, imagePath());
 }
 
 QString TestUserQrCode::imagePath() const
@@ -96,7 +110,7 @@ void TestUserQrCode::imageDecodesToPayload()
 {
     const QByteArray payload = userQrPayload("abc", 1, key1024);
     QCOMPARE(payload.size(), 608);
-    QVERIFY(writeQrCodeImage(payload, imagePath()));
+    QVERIFY(writeImage(1, key1024));
 
     QCOMPARE(decodeImage(imagePath()), payload);
     const PeerResult check = runPeer("openssl", { "rsa", "-inform", "MSBLOB", "-check", "-noout" },
@@ -127,11 +141,11 @@ void TestUserQrCode::imageReplacedOnlyWhenWritten()
     QFETCH(bool, written);
 
     const QByteArray first = userQrPayload("abc", 1, QByteArray(32, 'k'));
-    QVERIFY(writeQrCodeImage(first, imagePath()));
+    QVERIFY(writeImage(1, QByteArray(32, 'k')));
     const QByteArray before = readFileBytes(imagePath());
 
     const QByteArray second = userQrPayload("abc", 2, bits == 1024 ? key1024 : key4096);
-    QCOMPARE(writeQrCodeImage(second, imagePath()), written);
+    QCOMPARE(writeImage(2, bits == 1024 ? key1024 : key4096), written);
     QCOMPARE(decodeImage(imagePath()), written ? second : first);
     if (!written)
         QCOMPARE(readFileBytes(imagePath()), before);
