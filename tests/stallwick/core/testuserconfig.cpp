@@ -43,6 +43,7 @@ private slots:
     void address();
     void typeNames_data();
     void typeNames();
+    void userWithoutPointRefused();
     void unwritableReported_data();
     void unwritableReported();
 
@@ -187,6 +188,15 @@ void TestUserConfig::typeNames()
 
     QCOMPARE(pointTypeName(pointType), pointName);
     QCOMPARE(signatureTypeName(signatureType), signatureName);
+}
+
+void TestUserConfig::userWithoutPointRefused()
+{
+    StageUser user(
+        nullptr, QStringLiteral("op7"), QStringLiteral("Анна Ли"), true, SignatureType::Pwd);
+    QVERIFY(!writeUserConfig(&user, "p.key", "s.key", configPath()));
+    QVERIFY(!writeUserConfig(nullptr, "p.key", "s.key", configPath()));
+    QVERIFY(!QFileInfo::exists(configPath()));
 }
 
 void TestUserConfig::unwritableReported_data()

@@ -17,6 +17,18 @@
 
 namespace {
 
+// User "Anna" of point 1 titled "x", as the server stored them.
+struct PointUser
+{
+    explicit PointUser(const QString &login)
+        : point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos)
+        , user(&point, login, "Anna", true, SignatureType::Pwd)
+    { }
+
+    StagePoint point;
+    StageUser user;
+};
+
 // Every file and folder below root, as paths relative to it.
 QStringList entriesBelow(const QString &root)
 {
@@ -174,11 +186,11 @@ void TestUserFilesLocation::loginStaysInsideKeysFolder()
     QVERIFY(location.createFolder());
     QCOMPARE(modeOf(location.absolutePath()), ownerOnlyFolder());
 
-    StagePoint point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos);
-    StageUser user(&point, login, "Anna", true, SignatureType::Pwd);
-    QVERIFY(writeUserConfig(&user, location.publicKeyFileName(), location.privateKeyFileName(),
+    PointUser pointUser(login);
+    IStageUser *user = &pointUser.user;
+    QVERIFY(writeUserConfig(user, location.publicKeyFileName(), location.privateKeyFileName(),
         location.configFilePath()));
-    QVERIFY(writeUserQrCode(&user, QByteArray(16, 'k'), location.qrCodeFilePath()));
+    QVERIFY(writeUserQrCode(user, QByteArray(16, 'k'), location.qrCodeFilePath()));
 
     const QString expectedFolder = "keys/p1_x/" + baseName;
     QCOMPARE(entriesBelow(home.homePath()),
@@ -206,10 +218,10 @@ void TestUserFilesLocation::writersRefuseOutsideKeysFolder()
     QVERIFY(dataFolder.mkpath(QStringLiteral("keys")));
     const QString folder = dataFolder.keysFolderPath() + "/" + login + "/..";
 
-    StagePoint point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos);
-    StageUser user(&point, login, "Anna", true, SignatureType::Pwd);
-    QVERIFY(!writeUserConfig(&user, "u.public.key", "u.private.key", folder + "/sub/settings.ini"));
-    QVERIFY(!writeUserQrCode(&user, QByteArray(16, 'k'), folder + "/u_QR.png"));
+    PointUser pointUser(login);
+    IStageUser *user = &pointUser.user;
+    QVERIFY(!writeUserConfig(user, "u.public.key", "u.private.key", folder + "/sub/settings.ini"));
+    QVERIFY(!writeUserQrCode(user, QByteArray(16, 'k'), folder + "/u_QR.png"));
     QCOMPARE(entriesBelow(home.homePath()), QStringList({ "Stallwick", "Stallwick/keys" }));
 }
 
@@ -223,11 +235,11 @@ void TestUserFilesLocation::linkOutOfKeysFolderRefused()
     const UserFilesLocation location(PointFolder(dataFolder, 1, QStringLiteral("x")),
         QStringLiteral("op7"), QStringLiteral("Anna"));
     QVERIFY(!location.createFolder());
-    StagePoint point(1, "x", true, AddressRecord(), PointSerialType::Other, PointType::Pos);
-    StageUser user(&point, "op7", "Anna", true, SignatureType::Pwd);
-    QVERIFY(!writeUserConfig(&user, location.publicKeyFileName(), location.privateKeyFileName(),
+    PointUser pointUser("op7");
+    IStageUser *user = &pointUser.user;
+    QVERIFY(!writeUserConfig(user, location.publicKeyFileName(), location.privateKeyFileName(),
         location.configFilePath()));
-    QVERIFY(!writeUserQrCode(&user, QByteArray(16, 'k'), location.qrCodeFilePath()));
+    QVERIFY(!writeUserQrCode(user, QByteArray(16, 'k'), location.qrCodeFilePath()));
     QVERIFY(QDir(home.homePath() + "/elsewhere").isEmpty());
 }
 
