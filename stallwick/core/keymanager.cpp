@@ -1,7 +1,5 @@
 #include "stallwick/core/keymanager.h"
 
-#include "stallwick/core/ownerfiles.h"
-
 #include "keysmith/rsakey.h"
 
 #include <QFile>
@@ -93,13 +91,9 @@ bool KeyManager::saveKeys(const QString &privatePath, const QString &publicPath,
 {
     if (!key || files.contains(kind))
         return false;
-    const QByteArray privateData = privateKeyData(kind);
-    const QByteArray publicData = publicKeyData(kind);
-    if (privateData.isEmpty() || publicData.isEmpty())
+    if (!writeKeyFile(privatePath, false, kind))
         return false;
-    if (!writeKeyFile(privatePath, privateData))
-        return false;
-    if (!writeKeyFile(publicPath, publicData)) {
+    if (!writeKeyFile(publicPath, true, kind)) {
         removeKeyFile(privatePath);
         return false;
     }
@@ -132,9 +126,9 @@ bool KeyManager::isCommitted() const
     return committed;
 }
 
-// Writes one key file owner-only; a file already at path is kept aside until
-// the commit, so that a roll-back can put it back.
-bool KeyManager::writeKeyFile(const QString &path, const QByteArray &data)
+// Writes one half of the key; a file already at path is kept aside until the
+// commit, so that a roll-back can put it back.
+bool KeyManager::writeKeyFile(const QString &path, bool isPublic, int kind)
 {
     if (existsOrLinks(path)) {
         const QString aside = asideName(path);
@@ -142,7 +136,8 @@ bool KeyManager::writeKeyFile(const QString &path, const QByteArray &data)
             return false;
         replacedFiles.insert(path, aside);
     }
-    if (writeOwnerOnlyFile(path, data))
+    const RsaKey::Format format = formatOf(kind);
+    if (isPublic ? key->savePublicKey(format, path) : key->savePrivateKey(format, path))
         return true;
     removeKeyFile(path);
     return false;

@@ -35,7 +35,7 @@ public:
     bool isCommitted() const;
 
 private:
-    bool writeKeyFile(const QString &path, const QByteArray &data);
+    bool writeKeyFile(const QString &path, bool isPublic, int kind);
     void removeKeyFile(const QString &path);
 
     Keysmith::RsaKey *key = nullptr;
