@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <type_traits>
@@ -69,14 +70,8 @@ QString userPath(int pointId, const QString &login)
 // A one-time code goes into a header only as letters and digits.
 bool isWellFormedCode(const QString &code)
 {
-    if (code.isEmpty())
-        return false;
-    for (const QChar character : code) {
-        const ushort unicode = character.unicode();
-        if (unicode > 0x7f || !character.isLetterOrNumber())
-            return false;
-    }
-    return true;
+    static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[A-Za-z0-9]+\\z"));
+    return lettersAndDigits.match(code).hasMatch();
 }
 
 // A successful answer must carry what makes the value usable.
