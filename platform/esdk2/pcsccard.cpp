@@ -86,6 +86,7 @@ uint PCSCCard::StatusWord() const
 
 void PCSCCard::fail(quint32 code, const QString &what)
 {
+    m_response.clear();
     emit exception(int(code), source(), what + QStringLiteral(": ") + WinsCard::errorCodeName(code),
         QString());
 }

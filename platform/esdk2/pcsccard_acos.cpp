@@ -109,14 +109,17 @@ void PCSCCard_ACOS::connectionChanged()
 {
     m_versionKnown = false;
     m_usedKnown = false;
+    m_currentFile = 0;
 }
 
 bool PCSCCard_ACOS::select(quint16 fid, const QString &what)
 {
     if (fid != 0 && selectedFile() == fid)
         return true;
+    m_currentFile = 0;
     if (!command(apdu(insSelect, 0, 0, bigEndian(fid, 2)), what, true))
         return false;
+    m_currentFile = fid;
     setSelectedFile(fid);
     return true;
 }
@@ -441,7 +444,9 @@ void PCSCCard_ACOS::WriteRecord(uint RecordNumber, QByteArray Data)
         fail(WinsCard::SCARD_E_INVALID_PARAMETER, what);
         return;
     }
-    m_usedKnown = false;
+    if (m_currentFile == ModACOS::ACOS_FID_PERSONALIZATION
+        || m_currentFile == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT)
+        m_usedKnown = false;
     command(apdu(insWrite, quint8(RecordNumber), 0, Data), what);
 }
 

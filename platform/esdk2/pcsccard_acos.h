@@ -90,4 +90,5 @@ private:
     bool m_versionKnown = false;
     uint m_used = 0;
     bool m_usedKnown = false;
+    quint16 m_currentFile = 0;
 };
