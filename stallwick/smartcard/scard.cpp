@@ -238,7 +238,7 @@ bool SCard::readCard()
 // A connection that could not be read is closed again without being announced.
 void SCard::abandonConnection()
 {
-    card.Disconnect();
+    closeConnection();
     const QByteArray atr = m_ATR;
     reset();
     m_isCardInserted = true;
@@ -253,8 +253,18 @@ void SCard::Disconnect()
         if (m_isCardInserted)
             m_ATR = info.GetCardATR(m_currentReader);
     }
-    card.Disconnect();
+    closeConnection();
     emit isConnectedChanged(m_isConnected);
+}
+
+// The session ends with the card reset, so that the codes presented during it
+// do not stay open to other programs. Transactions inside the session leave
+// the card as it is.
+void SCard::closeConnection()
+{
+    card.SetConnectionDisconnectDisposition(WinsCard::SCARD_RESET_CARD);
+    card.Disconnect();
+    card.SetConnectionDisconnectDisposition(WinsCard::SCARD_LEAVE_CARD);
 }
 
 void SCard::readFilesInfo()
@@ -277,7 +287,9 @@ bool SCard::readFiles()
 
 void SCard::refreshMemory()
 {
+    card.BeginTransaction();
     card.GetMemorySpace(m_memoryTotal, m_memoryFree);
+    card.EndTransaction();
 }
 
 QByteArray SCard::refusalKey(int index, const QByteArray &code) const

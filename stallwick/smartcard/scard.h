@@ -126,6 +126,7 @@ private:
     void refreshMemory();
     bool usableFile(int index) const;
     void abandonConnection();
+    void closeConnection();
     QByteArray refusalKey(int index, const QByteArray &code) const;
     void reportRefusedBefore(int index);
 

@@ -273,8 +273,10 @@ void TestSCard::recordsNeedThePin()
     QVERIFY(scard->readRecord(-1, 0, 32).isEmpty());
     QCOMPARE(m_backend->commandCount(), commands);
 
+    // The session ends with the card reset: the PIN must be presented again.
     scard->Disconnect();
     QVERIFY(scard->Connect());
+    QVERIFY(scard->readRecord(1, 0, 32).isEmpty());
     QVERIFY(!scard->submitPIN(QStringLiteral("87654321")));
     QVERIFY(!scard->isPINSubmitted());
     QCOMPARE(scard->triesLeft(1), 7);
