@@ -61,6 +61,12 @@ uint PCSCCard::ConnectionShareMode() const
 
 QByteArray PCSCCard::ATR() const
 {
+    if (m_connected && !m_atrKnown && m_backend) {
+        ESDK2::CardBackend::ReaderState state;
+        m_backend->readerState(m_reader, state);
+        m_atr = state.atr;
+        m_atrKnown = true;
+    }
     return m_atr;
 }
 
@@ -134,10 +140,9 @@ void PCSCCard::Connect()
     }
     m_connected = true;
     m_transactionDepth = 0;
+    m_transactionOpen = false;
     m_selectedFile = 0;
-    ESDK2::CardBackend::ReaderState state;
-    backend().readerState(m_reader, state);
-    m_atr = state.atr;
+    m_atrKnown = false;
     connectionChanged();
 }
 
@@ -147,8 +152,10 @@ void PCSCCard::Disconnect()
         return;
     m_connected = false;
     m_transactionDepth = 0;
+    m_transactionOpen = false;
     m_selectedFile = 0;
     m_atr.clear();
+    m_atrKnown = false;
     connectionChanged();
     const quint32 result = backend().disconnect(m_handle, m_disposition);
     m_handle = 0;
@@ -156,34 +163,50 @@ void PCSCCard::Disconnect()
         fail(result, QStringLiteral("Disconnect"));
 }
 
+// Transactions nest. PC/SC hears of the outermost one only, and only once a
+// command is about to go to the card: a pair that sends nothing costs nothing.
 void PCSCCard::BeginTransaction()
 {
-    if (!requireConnection(QStringLiteral("BeginTransaction")))
-        return;
-    const quint32 result = backend().beginTransaction(m_handle);
-    if (result != WinsCard::SCARD_S_SUCCESS) {
-        fail(result, QStringLiteral("BeginTransaction"));
-        return;
-    }
-    if (m_transactionDepth++ == 0)
-        m_selectedFile = 0;
+    if (requireConnection(QStringLiteral("BeginTransaction")))
+        ++m_transactionDepth;
 }
 
 void PCSCCard::EndTransaction()
 {
     if (!requireConnection(QStringLiteral("EndTransaction")))
         return;
-    if (m_transactionDepth > 0 && --m_transactionDepth == 0)
-        m_selectedFile = 0;
+    if (m_transactionDepth == 0) {
+        fail(WinsCard::SCARD_E_NOT_TRANSACTED, QStringLiteral("EndTransaction"));
+        return;
+    }
+    if (--m_transactionDepth > 0 || !m_transactionOpen)
+        return;
+    m_transactionOpen = false;
+    m_selectedFile = 0;
     const quint32 result = backend().endTransaction(m_handle, m_disposition);
     if (result != WinsCard::SCARD_S_SUCCESS)
         fail(result, QStringLiteral("EndTransaction"));
 }
 
+bool PCSCCard::openTransaction(const QString &what)
+{
+    if (m_transactionDepth == 0 || m_transactionOpen)
+        return true;
+    const quint32 result = backend().beginTransaction(m_handle);
+    if (result != WinsCard::SCARD_S_SUCCESS) {
+        fail(result, what);
+        return false;
+    }
+    m_transactionOpen = true;
+    m_selectedFile = 0;
+    return true;
+}
+
 void PCSCCard::Control(uint ControlCode, QByteArray InBuffer, uint MaximumExpectedRecvLength)
 {
     m_response.clear();
-    if (!requireConnection(QStringLiteral("Control")))
+    if (!requireConnection(QStringLiteral("Control"))
+        || !openTransaction(QStringLiteral("Control")))
         return;
     const quint32 result = backend().control(m_handle, ControlCode, InBuffer, m_response);
     if (result != WinsCard::SCARD_S_SUCCESS)
@@ -242,7 +265,7 @@ void PCSCCard::SetConnectionShareMode(ESDK2::WinsCard::EShareMode ConnectionShar
 bool PCSCCard::exchange(const QByteArray &command, const QString &what)
 {
     m_response.clear();
-    if (!requireConnection(what))
+    if (!requireConnection(what) || !openTransaction(what))
         return false;
     QByteArray sent = command;
     quint32 result = backend().transmit(m_handle, sent, m_response);
@@ -280,10 +303,10 @@ bool PCSCCard::command(const QByteArray &bytes, const QString &what, bool accept
 
 quint16 PCSCCard::selectedFile() const
 {
-    return m_transactionDepth > 0 ? m_selectedFile : 0;
+    return m_transactionOpen ? m_selectedFile : 0;
 }
 
 void PCSCCard::setSelectedFile(quint16 fid)
 {
-    m_selectedFile = m_transactionDepth > 0 ? fid : 0;
+    m_selectedFile = m_transactionOpen ? fid : 0;
 }

@@ -58,6 +58,7 @@ protected:
     // exchange() that also wants one of the accepted status words.
     bool command(const QByteArray &command, const QString &what, bool acceptFileIndex = false);
     bool requireConnection(const QString &what);
+    bool openTransaction(const QString &what);
     void fail(quint32 code, const QString &what);
     void failOnCard(const QString &what);
     void failUnsupported(const QString &what);
@@ -79,7 +80,9 @@ private:
     uint m_shareMode = ESDK2::WinsCard::SCARD_SHARE_SHARED;
     uint m_protocols = ESDK2::WinsCard::SCARD_PROTOCOL_T0 | ESDK2::WinsCard::SCARD_PROTOCOL_T1;
     QByteArray m_response;
-    QByteArray m_atr;
+    mutable QByteArray m_atr;
+    mutable bool m_atrKnown = false;
     int m_transactionDepth = 0;
+    bool m_transactionOpen = false;
     quint16 m_selectedFile = 0;
 };
