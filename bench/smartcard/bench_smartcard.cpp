@@ -27,7 +27,8 @@ const QString pin = QStringLiteral("24681357");
 const int recordCount = 5;
 const int scriptorRepeats = 6;
 
-// The pcsc-lite backend, with every command it carries written down.
+// The pcsc-lite backend, with every command it carries written down and its
+// other calls to pcscd counted.
 class CountingBackend : public ESDK2::PcscBackend
 {
 public:
@@ -36,8 +37,35 @@ public:
         commands << command;
         return PcscBackend::transmit(handle, command, response);
     }
+    quint32 readerState(const QString &reader, ReaderState &state) override
+    {
+        ++otherCalls;
+        return PcscBackend::readerState(reader, state);
+    }
+    quint32 connect(const QString &reader, quint32 shareMode, quint32 protocols, Handle &handle,
+        quint32 &activeProtocol) override
+    {
+        ++otherCalls;
+        return PcscBackend::connect(reader, shareMode, protocols, handle, activeProtocol);
+    }
+    quint32 disconnect(Handle handle, quint32 disposition) override
+    {
+        ++otherCalls;
+        return PcscBackend::disconnect(handle, disposition);
+    }
+    quint32 beginTransaction(Handle handle) override
+    {
+        ++otherCalls;
+        return PcscBackend::beginTransaction(handle);
+    }
+    quint32 endTransaction(Handle handle, quint32 disposition) override
+    {
+        ++otherCalls;
+        return PcscBackend::endTransaction(handle, disposition);
+    }
 
     QList<QByteArray> commands;
+    int otherCalls = 0;
 };
 
 struct Rig
@@ -47,6 +75,7 @@ struct Rig
     std::unique_ptr<SCard> scard;
     QList<QByteArray> sequence;
     int connectCommands = 0;
+    int otherCalls = 0;
     QString error;
 };
 
@@ -113,9 +142,11 @@ QString setUp()
     if (!prepareCard(*r.scard))
         return QStringLiteral("the card could not be prepared");
     const int before = r.backend->commands.size();
+    const int callsBefore = r.backend->otherCalls;
     if (!runSequence(*r.scard, r.connectCommands))
         return QStringLiteral("the sequence failed");
     r.sequence = r.backend->commands.mid(before);
+    r.otherCalls = r.backend->otherCalls - callsBefore;
     return QString();
 }
 
@@ -219,7 +250,8 @@ int main(int argc, char **argv)
     }
     std::cout << "commands of a connect: " << rig().connectCommands
               << ", of five records written and read: "
-              << rig().sequence.size() - rig().connectCommands << "\n";
+              << rig().sequence.size() - rig().connectCommands
+              << ", other calls to pcscd in the sequence: " << rig().otherCalls << "\n";
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

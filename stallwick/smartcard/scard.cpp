@@ -224,9 +224,9 @@ bool SCard::readCard()
         m_serial = card.GetSerialNumber();
     if (!m_cardFailed)
         card.GetMemorySpace(m_memoryTotal, m_memoryFree);
-    const bool read = !m_cardFailed;
+    const bool read = !m_cardFailed && readFiles();
     card.EndTransaction();
-    if (!read || m_cardFailed || !readFiles())
+    if (!read || m_cardFailed)
         return false;
     if (m_serial != m_refusalsSerial) {
         m_refusedCodes.clear();
