@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <iostream>
 #include <map>
@@ -25,7 +26,7 @@ namespace {
 
 const QString pin = QStringLiteral("24681357");
 const int recordCount = 5;
-const int scriptorRepeats = 6;
+const int scriptorRepeats = 21;
 
 // The pcsc-lite backend, with every command it carries written down and its
 // other calls to pcscd counted.
@@ -202,8 +203,39 @@ void BM_ScriptorFloor(benchmark::State &state)
     state.counters["commands"] = rig().sequence.size();
 }
 
+// The load of a shared machine drifts: here each round times SCard and the
+// scriptor floor side by side, and the median of the rounds' ratios is kept.
+void BM_InterleavedRatio(benchmark::State &state)
+{
+    const int rounds = 7;
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            int connectCommands = 0;
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < scriptorRepeats - 1; ++i)
+                runSequence(*rig().scard, connectCommands);
+            const double scard = clock.nsecsElapsed() / 1e9;
+            QString error;
+            const double floor
+                = scriptorSeconds(scriptorRepeats, error) - scriptorSeconds(1, error);
+            if (!error.isEmpty() || floor <= 0) {
+                state.SkipWithError("scriptor failed");
+                return;
+            }
+            ratios.push_back(scard / floor);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["median_ratio"] = ratios[rounds / 2];
+        state.counters["lowest_ratio"] = ratios.front();
+        state.counters["highest_ratio"] = ratios.back();
+    }
+}
+
 BENCHMARK(BM_SCardSequence)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ScriptorFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ScriptorFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The console report, then the time per command of each run and their ratio.
 class RatioReporter : public benchmark::ConsoleReporter
