@@ -473,6 +473,10 @@ void SCard::OnReaderGone(QString ReaderName)
     m_readers.removeAll(ReaderName);
     emit readersChanged();
     if (ReaderName == m_currentReader) {
+        // The card's removal comes first and closes the connection; should it
+        // not have come, the connection is not left open.
+        if (m_isConnected)
+            Disconnect();
         reset();
         m_currentReader.clear();
         emit currentReaderChanged(m_currentReader);
