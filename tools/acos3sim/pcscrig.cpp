@@ -141,9 +141,10 @@ QString PcscRig::launchDaemon()
 {
     m_daemon.start();
     if (!m_daemon.waitForStarted(waitMs) || !waitForReader(waitMs)) {
-        const QString output = QString::fromLocal8Bit(m_daemon.readAll()).trimmed();
+        const QString output = QString::fromLocal8Bit(m_daemon.readAll()).simplified();
         stop();
-        return QStringLiteral("pcscd cannot run here: %1").arg(output);
+        return QStringLiteral("pcscd cannot run here: %1")
+            .arg(output.isEmpty() ? QStringLiteral("no reader appeared") : output);
     }
     return QString();
 }
@@ -155,11 +156,18 @@ QString PcscRig::startAgain()
     return launchDaemon();
 }
 
-bool PcscRig::waitForReader(int timeoutMs) const
+// Gives up at once when pcscd has ended.
+bool PcscRig::waitForReader(int timeoutMs)
 {
-    return waitUntil(
-        [this] { return m_daemon.state() == QProcess::Running && readerState(readerName()) >= 0; },
-        timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (readerState(readerName()) >= 0)
+            return true;
+        if (m_daemon.waitForFinished(50))
+            return false;
+    }
+    return false;
 }
 
 bool PcscRig::waitForCard(bool present, int timeoutMs) const

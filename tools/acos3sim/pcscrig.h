@@ -36,7 +36,7 @@ public:
 private:
     QString readerConfiguration(quint16 port) const;
     QString launchDaemon();
-    bool waitForReader(int timeoutMs) const;
+    bool waitForReader(int timeoutMs);
     bool waitForCard(bool present, int timeoutMs) const;
     static void stopProcess(QProcess &process);
 
