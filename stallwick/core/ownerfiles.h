@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files and folders that hold secrets (keys, passwords) are readable by their
+// owner only.
+
+// Writes data to path atomically, mode 0600: an existing file is replaced only
+// once the new content is complete.
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &data);
+
+// Creates the folder and every missing parent, each new one with mode 0700.
+// Folders that exist already keep their mode.
+bool makeOwnerOnlyPath(const QString &folder);
+
+// Sets mode 0600 on an existing file.
+bool restrictToOwner(const QString &path);
+
+// Whether path, with "." and ".." resolved and the links of its existing part
+// followed, lies inside folder.
+bool isInsideFolder(const QString &path, const QString &folder);

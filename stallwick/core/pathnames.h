@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Point titles and user names as parts of folder and file names: the
+// characters that file systems refuse become "_", Cyrillic letters are
+// transliterated.
+QString cleanName(const QString &name);
+
+// A login as part of a folder or file name: path separators, NUL and control
+// characters become "_", so that the name cannot lead into another folder;
+// every other character, Cyrillic included, stays.
+QString pathSafeLogin(const QString &login);

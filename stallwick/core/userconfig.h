@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class IStageUser;
+struct AddressRecord;
+
+// The address line of a user's settings file: the non-empty ones of locality,
+// street and house, joined by ",".
+QString userConfigAddress(const AddressRecord &address);
+
+// Writes (or updates) the user's "settings.ini" in Windows-1251 for the point's
+// software from the stored values of the user and its point; the file is
+// owner-only since it holds the password. Refuses a path outside the data
+// folder's "keys" folder; false when the file could not be written.
+bool writeUserConfig(IStageUser *user, const QString &publicKeyFileName,
+    const QString &privateKeyFileName, const QString &configFilePath);
