@@ -45,7 +45,7 @@ QPushButton *sideButton(const char *name)
 } // namespace
 
 NewBaseWidget::NewBaseWidget(QWidget *parent)
-    : QFrame(parent)
+    : QFrame(parent, Qt::FramelessWindowHint)
 {
     setupForm();
 
@@ -68,7 +68,6 @@ NewBaseWidget::NewBaseWidget(QWidget *parent)
     connect(m_pushButtonLeft, &QPushButton::clicked, this, &NewBaseWidget::leftButtonClicked);
     connect(m_pushButtonRight, &QPushButton::clicked, this, &NewBaseWidget::rightButtonClicked);
 
-    setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
