@@ -8,8 +8,8 @@
 
 namespace {
 
-QPropertyAnimation *scaleStep(QObject *target, int duration, QEasingCurve::Type curve,
-                              double from, double to)
+QPropertyAnimation *scaleStep(
+    QObject *target, int duration, QEasingCurve::Type curve, double from, double to)
 {
     auto *step = new QPropertyAnimation(target, "animationScale", target);
     step->setDuration(duration);
@@ -22,8 +22,7 @@ QPropertyAnimation *scaleStep(QObject *target, int duration, QEasingCurve::Type 
 } // namespace
 
 AnimatonSliderWidget::AnimatonSliderWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QGridLayout(this))
+    : QWidget(parent), m_layout(new QGridLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
 
@@ -38,9 +37,9 @@ AnimatonSliderWidget::AnimatonSliderWidget(QWidget *parent)
     m_openCloseGroup->addAnimation(scaleStep(this, 150, QEasingCurve::InOutQuad, 1.05, 1.0));
 
     connect(m_openCloseGroup, &QAbstractAnimation::finished, this,
-            &AnimatonSliderWidget::onOpenAnimationGroupFinished);
+        &AnimatonSliderWidget::onOpenAnimationGroupFinished);
     connect(m_changeAnimation, &QAbstractAnimation::finished, this,
-            &AnimatonSliderWidget::onChangeAnimationFinished);
+        &AnimatonSliderWidget::onChangeAnimationFinished);
 }
 
 void AnimatonSliderWidget::setBackground(const QPixmap &background)
@@ -168,8 +167,8 @@ void AnimatonSliderWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QPointF centre = QRectF(rect()).center();
     const QSizeF background = QSizeF(m_background.size()) / m_background.devicePixelRatioF();
-    painter.drawPixmap(centre - QPointF(background.width() / 2.0, background.height() / 2.0),
-                       m_background);
+    painter.drawPixmap(
+        centre - QPointF(background.width() / 2.0, background.height() / 2.0), m_background);
     painter.fillRect(rect(), QColor(0, 0, 0, 120));
     if (isAnimating() && !m_snapshot.isNull()) {
         painter.setOpacity(m_animationOpacity);

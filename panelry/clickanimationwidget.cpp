@@ -17,13 +17,13 @@ ClickAnimationWidget::ClickAnimationWidget(QWidget *content, QWidget *parent)
     m_pressAnimation->setDuration(100);
     m_releaseAnimation->setDuration(150);
     connect(m_pressAnimation, &QVariantAnimation::valueChanged, this,
-            &ClickAnimationWidget::onPressAnimationValueChanged);
+        &ClickAnimationWidget::onPressAnimationValueChanged);
     connect(m_pressAnimation, &QVariantAnimation::finished, this,
-            &ClickAnimationWidget::onPressAnimationFinished);
+        &ClickAnimationWidget::onPressAnimationFinished);
     connect(m_releaseAnimation, &QVariantAnimation::valueChanged, this,
-            &ClickAnimationWidget::onReleaseAnimationValueChanged);
+        &ClickAnimationWidget::onReleaseAnimationValueChanged);
     connect(m_releaseAnimation, &QVariantAnimation::finished, this,
-            &ClickAnimationWidget::onReleaseAnimationFinished);
+        &ClickAnimationWidget::onReleaseAnimationFinished);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(m_baseMargins);
@@ -44,7 +44,7 @@ void ClickAnimationWidget::zoom(double k)
     const int d = static_cast<int>(std::trunc(m_width * k * 0.5));
     const int e = m_height * d / m_width;
     layout()->setContentsMargins(m_baseMargins.left() - d, m_baseMargins.top() - e,
-                                 m_baseMargins.right() - d, m_baseMargins.bottom() - e);
+        m_baseMargins.right() - d, m_baseMargins.bottom() - e);
     repaint();
 }
 
@@ -101,8 +101,8 @@ void ClickAnimationWidget::onPressAnimationFinished()
 
 void ClickAnimationWidget::onReleaseAnimationValueChanged(QVariant value)
 {
-    const double span = m_releaseAnimation->endValue().toDouble()
-        - m_releaseAnimation->startValue().toDouble();
+    const double span
+        = m_releaseAnimation->endValue().toDouble() - m_releaseAnimation->startValue().toDouble();
     if (span == 0.0) {
         zoom(0.0);
         return;
@@ -134,7 +134,7 @@ void ClickAnimationWidget::paintEvent(QPaintEvent *event)
             m_content->hide();
         const QMargins margins = layout()->contentsMargins();
         const QSize area(width() - margins.left() - margins.right(),
-                         height() - margins.top() - margins.bottom());
+            height() - margins.top() - margins.bottom());
         if (!area.isEmpty()) {
             QPainter painter(this);
             const QPixmap picture

@@ -12,12 +12,11 @@ const int ResultClose = 2;
 
 } // namespace
 
-NewBaseDialogWidget::NewBaseDialogWidget(QWidget *parent)
-    : NewBaseWidget(parent)
+NewBaseDialogWidget::NewBaseDialogWidget(QWidget *parent) : NewBaseWidget(parent)
 {
     connect(this, &NewBaseWidget::buttonClicked, this, &NewBaseDialogWidget::onButtonClicked);
-    connect(this, &NewBaseWidget::leftButtonClicked, this,
-            &NewBaseDialogWidget::onLeftButtonClicked);
+    connect(
+        this, &NewBaseWidget::leftButtonClicked, this, &NewBaseDialogWidget::onLeftButtonClicked);
     connect(this, &NewBaseWidget::closeClicked, this, &NewBaseDialogWidget::onCloseClicked);
 }
 

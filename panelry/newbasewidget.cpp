@@ -1,5 +1,6 @@
 #include "panelry/newbasewidget.h"
 
+#include "panelry/framehelpers.h"
 #include "panelry/newheaderwidget.h"
 
 #include <QCloseEvent>
@@ -17,22 +18,6 @@ namespace {
 
 const char *const DefaultWaitPicture = ":/img/wait.gif";
 
-QHBoxLayout *tightRow(QWidget *owner, const char *name)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setObjectName(QLatin1String(name));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
-QWidget *namedWidget(const char *name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QPushButton *sideButton(const char *name)
 {
     auto *button = new QPushButton;
@@ -44,8 +29,7 @@ QPushButton *sideButton(const char *name)
 
 } // namespace
 
-NewBaseWidget::NewBaseWidget(QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint)
+NewBaseWidget::NewBaseWidget(QWidget *parent) : QFrame(parent, Qt::FramelessWindowHint)
 {
     setupForm();
 
@@ -87,10 +71,10 @@ void NewBaseWidget::setupForm()
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    QWidget *widgetHeader = namedWidget("widgetHeader");
-    m_layoutHeader = tightRow(widgetHeader, "layoutHeader");
-    QWidget *widgetContent = namedWidget("widgetContent");
-    m_layoutContent = tightRow(widgetContent, "layoutContent");
+    QWidget *widgetHeader = createNamedWidget("widgetHeader");
+    m_layoutHeader = createNamedRowLayout(widgetHeader, "layoutHeader");
+    QWidget *widgetContent = createNamedWidget("widgetContent");
+    m_layoutContent = createNamedRowLayout(widgetContent, "layoutContent");
 
     grid->addWidget(widgetHeader, 0, 0);
     grid->addWidget(widgetContent, 1, 0);
@@ -104,20 +88,20 @@ QWidget *NewBaseWidget::setupButtonPages()
     m_stackedWidget = new QStackedWidget;
     m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
 
-    m_pageNoWaitState = namedWidget("pageNoWaitState");
+    m_pageNoWaitState = createNamedWidget("pageNoWaitState");
     m_pushButton = new QPushButton;
     m_pushButton->setObjectName(QStringLiteral("pushButton"));
     m_pushButton->setMinimumSize(0, 80);
     m_pushButton->setMaximumSize(QWIDGETSIZE_MAX, 80);
-    tightRow(m_pageNoWaitState, "layoutPageNoWaitState")->addWidget(m_pushButton);
+    createNamedRowLayout(m_pageNoWaitState, "layoutPageNoWaitState")->addWidget(m_pushButton);
 
-    m_pageWaitState = namedWidget("pageWaitState");
+    m_pageWaitState = createNamedWidget("pageWaitState");
     m_labelWait = new QLabel;
     m_labelWait->setObjectName(QStringLiteral("labelWait"));
     m_labelWait->setMinimumSize(0, 80);
     m_labelWait->setMaximumSize(QWIDGETSIZE_MAX, 80);
     m_labelWait->setAlignment(Qt::AlignCenter);
-    tightRow(m_pageWaitState, "layoutPageWaitState")->addWidget(m_labelWait);
+    createNamedRowLayout(m_pageWaitState, "layoutPageWaitState")->addWidget(m_labelWait);
 
     m_stackedWidget->addWidget(m_pageNoWaitState);
     m_stackedWidget->addWidget(m_pageWaitState);

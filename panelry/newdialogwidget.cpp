@@ -33,14 +33,13 @@ QUrl openableUrl(const QString &link)
 
 } // namespace
 
-NewDialogWidget::NewDialogWidget(QWidget *parent)
-    : NewBaseDialogWidget(parent)
+NewDialogWidget::NewDialogWidget(QWidget *parent) : NewBaseDialogWidget(parent)
 {
     setupContent();
     setContentWidget(m_content);
     m_labelIcon->hide();
-    connect(m_labelText, &QLabel::linkActivated, this,
-            &NewDialogWidget::onContentLabelTextLinkCliked);
+    connect(
+        m_labelText, &QLabel::linkActivated, this, &NewDialogWidget::onContentLabelTextLinkCliked);
 }
 
 void NewDialogWidget::setupContent()
@@ -133,8 +132,8 @@ void NewDialogWidget::prepareMessageBox(NewDialogWidget *dialog, const QString &
     dialog->setMinimumWidth(650);
 }
 
-int NewDialogWidget::info(const QString &title, const QString &text, bool isError,
-                          Qt::TextFormat format)
+int NewDialogWidget::info(
+    const QString &title, const QString &text, bool isError, Qt::TextFormat format)
 {
     QPointer<NewDialogWidget> dialog = new NewDialogWidget;
     prepareMessageBox(dialog, title);

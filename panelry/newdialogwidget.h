@@ -28,7 +28,7 @@ public:
     // Returns the exec() code: 1 for OK, 2 for Esc. Pass Qt::PlainText for
     // text from outside; the default keeps rich text and its links.
     static int info(const QString &title, const QString &text, bool isError,
-                    Qt::TextFormat format = Qt::AutoText);
+        Qt::TextFormat format = Qt::AutoText);
 
 private slots:
     void onContentLabelTextLinkCliked(const QString &link);

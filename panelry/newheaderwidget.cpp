@@ -1,11 +1,12 @@
 #include "panelry/newheaderwidget.h"
 
+#include "panelry/framehelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
-NewHeaderWidget::NewHeaderWidget(QWidget *parent)
-    : QFrame(parent)
+NewHeaderWidget::NewHeaderWidget(QWidget *parent) : QFrame(parent)
 {
     setupForm();
     connect(m_toolButtonClose, &QToolButton::clicked, this, &NewHeaderWidget::closeClicked);
@@ -17,10 +18,7 @@ void NewHeaderWidget::setupForm()
         setObjectName(QStringLiteral("HeaderWidget"));
     resize(343, 167);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("layoutHeader"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *layout = createNamedRowLayout(this, "layoutHeader");
 
     m_labelTitle = new QLabel;
     m_labelTitle->setObjectName(QStringLiteral("labelTitle"));
@@ -28,10 +26,7 @@ void NewHeaderWidget::setupForm()
     auto *frameContent = new QFrame;
     frameContent->setObjectName(QStringLiteral("frameContent"));
     frameContent->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    m_layoutContent = new QHBoxLayout(frameContent);
-    m_layoutContent->setObjectName(QStringLiteral("layoutContent"));
-    m_layoutContent->setSpacing(0);
-    m_layoutContent->setContentsMargins(0, 0, 0, 0);
+    m_layoutContent = createNamedRowLayout(frameContent, "layoutContent");
 
     m_toolButtonClose = new QToolButton;
     m_toolButtonClose->setObjectName(QStringLiteral("toolButtonClose"));

@@ -1,5 +1,7 @@
 #include "panelry/paginatorwidget.h"
 
+#include "panelry/framehelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,21 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-QHBoxLayout *rowLayout(QWidget *owner, int spacing)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
-QWidget *namedWidget(const char *name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QPushButton *navigationButton(const QString &text, const char *name)
 {
@@ -37,8 +24,8 @@ QPushButton *navigationButton(const QString &text, const char *name)
 
 } // namespace
 
-PaginatorWidget::PaginatorWidget(int pageButtonCount, const QList<int> &perPageChoices,
-                                 QWidget *parent)
+PaginatorWidget::PaginatorWidget(
+    int pageButtonCount, const QList<int> &perPageChoices, QWidget *parent)
     : QFrame(parent)
 {
     setupForm();
@@ -66,16 +53,14 @@ void PaginatorWidget::setupForm()
     resize(711, 66);
     setWindowTitle(tr("Frame"));
 
-    QHBoxLayout *layout = rowLayout(this, 20);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    QHBoxLayout *layout = createNamedRowLayout(this, "horizontalLayout", 20);
 
-    m_widgetNavigation = namedWidget("widgetNavigation");
-    QHBoxLayout *navigation = rowLayout(m_widgetNavigation, 20);
-    navigation->setObjectName(QStringLiteral("horizontalLayoutNavigation"));
+    m_widgetNavigation = createNamedWidget("widgetNavigation");
+    QHBoxLayout *navigation
+        = createNamedRowLayout(m_widgetNavigation, "horizontalLayoutNavigation", 20);
     m_pushButtonPrev = navigationButton(tr("<< Prev"), "pushButtonPrev");
-    QWidget *pageButtons = namedWidget("widgetPageButtons");
-    m_layoutPageButtons = rowLayout(pageButtons, 10);
-    m_layoutPageButtons->setObjectName(QStringLiteral("horizontalLayoutPageButtons"));
+    QWidget *pageButtons = createNamedWidget("widgetPageButtons");
+    m_layoutPageButtons = createNamedRowLayout(pageButtons, "horizontalLayoutPageButtons", 10);
     m_pushButtonNext = navigationButton(tr("Next >>"), "pushButtonNext");
     navigation->addWidget(m_pushButtonPrev);
     navigation->addWidget(pageButtons);
@@ -88,15 +73,14 @@ void PaginatorWidget::setupForm()
     m_labelInfo->setMaximumSize(150, QWIDGETSIZE_MAX);
     m_labelInfo->setAlignment(Qt::AlignCenter);
 
-    m_widgetPerPage = namedWidget("widgetPerPage");
-    QHBoxLayout *perPage = rowLayout(m_widgetPerPage, 20);
-    perPage->setObjectName(QStringLiteral("horizontalLayoutPerPage"));
+    m_widgetPerPage = createNamedWidget("widgetPerPage");
+    QHBoxLayout *perPage = createNamedRowLayout(m_widgetPerPage, "horizontalLayoutPerPage", 20);
     auto *labelPerPage = new QLabel(tr("Per page:"));
     labelPerPage->setObjectName(QStringLiteral("labelPerPage"));
     labelPerPage->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    QWidget *perPageButtons = namedWidget("widgetPerPageButtons");
-    m_layoutPerPageButtons = rowLayout(perPageButtons, 10);
-    m_layoutPerPageButtons->setObjectName(QStringLiteral("horizontalLayoutPerPageButtons"));
+    QWidget *perPageButtons = createNamedWidget("widgetPerPageButtons");
+    m_layoutPerPageButtons
+        = createNamedRowLayout(perPageButtons, "horizontalLayoutPerPageButtons", 10);
     perPage->addWidget(labelPerPage);
     perPage->addWidget(perPageButtons);
 

@@ -19,8 +19,8 @@ class PANELRY_EXPORT PaginatorWidget : public QFrame
 {
     Q_OBJECT
 public:
-    PaginatorWidget(int pageButtonCount, const QList<int> &perPageChoices,
-                    QWidget *parent = nullptr);
+    PaginatorWidget(
+        int pageButtonCount, const QList<int> &perPageChoices, QWidget *parent = nullptr);
 
     int count() const { return m_count; }
     int currentPage() const { return m_currentPage; }

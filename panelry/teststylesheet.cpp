@@ -6,8 +6,7 @@
 #include <QVBoxLayout>
 
 TestStyleSheet::TestStyleSheet(QApplication *application, QWidget *parent)
-    : QFrame(parent)
-    , application(application)
+    : QFrame(parent), application(application)
 {
     setMinimumSize(640, 480);
     textEdit = new QTextEdit;

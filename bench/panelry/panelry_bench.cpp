@@ -48,8 +48,7 @@ void BM_PaginatorPageChange(benchmark::State &state)
 }
 
 // Presses the first visible dialog's default way out as soon as it waits.
-template<class Dialog, class Close>
-void closeWhenShown(Close close)
+template<class Dialog, class Close> void closeWhenShown(Close close)
 {
     QTimer::singleShot(0, qApp, [close] {
         const auto widgets = QApplication::topLevelWidgets();
@@ -73,9 +72,7 @@ void BM_PlainDialogOpenClose(benchmark::State &state)
         QObject::connect(button, &QPushButton::clicked, &dialog, &QDialog::accept);
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.setMinimumWidth(650);
-        closeWhenShown<QDialog>([](QDialog *shown) {
-            shown->findChild<QPushButton *>()->click();
-        });
+        closeWhenShown<QDialog>([](QDialog *shown) { shown->findChild<QPushButton *>()->click(); });
         benchmark::DoNotOptimize(dialog.exec());
     }
 }
@@ -133,8 +130,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Paginator page change", "BM_PaginatorPageChange",
-                        "BM_PlainLabelsPageChange");
+    reporter.printRatio(
+        "Paginator page change", "BM_PaginatorPageChange", "BM_PlainLabelsPageChange");
     reporter.printRatio("info() open and close", "BM_InfoOpenClose", "BM_PlainDialogOpenClose");
     benchmark::Shutdown();
     return 0;

@@ -16,8 +16,7 @@ namespace FrameDriver {
 
 // The first visible top-level widget of type T, for dialogs that a static
 // function creates itself.
-template<class T>
-T *visibleTopLevel()
+template<class T> T *visibleTopLevel()
 {
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget *widget : widgets) {
@@ -29,8 +28,7 @@ T *visibleTopLevel()
     return nullptr;
 }
 
-template<class T>
-int countTopLevels()
+template<class T> int countTopLevels()
 {
     int count = 0;
     const auto widgets = QApplication::topLevelWidgets();

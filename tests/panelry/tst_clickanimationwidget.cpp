@@ -11,8 +11,7 @@ namespace {
 class MarginRecorder : public QObject
 {
 public:
-    explicit MarginRecorder(QWidget *watched)
-        : m_watched(watched)
+    explicit MarginRecorder(QWidget *watched) : m_watched(watched)
     {
         watched->installEventFilter(this);
     }
@@ -43,8 +42,7 @@ QMargins marginsOf(QWidget *widget)
 void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &position)
 {
     QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
+        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 

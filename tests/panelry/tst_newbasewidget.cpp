@@ -20,13 +20,12 @@ QPushButton *button(QWidget *frame, const char *name)
     return frame->findChild<QPushButton *>(QLatin1String(name));
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton mouseButton,
-               const QPoint &global)
+void sendMouse(
+    QWidget *target, QEvent::Type type, Qt::MouseButton mouseButton, const QPoint &global)
 {
     const QPoint local = target->mapFromGlobal(global);
     QMouseEvent event(type, local, global, mouseButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : mouseButton,
-                      Qt::NoModifier);
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : mouseButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -59,7 +58,7 @@ void TestNewBaseWidget::formAndObjectNames()
     QVERIFY(frame.testAttribute(Qt::WA_TranslucentBackground));
     QCOMPARE(frame.headerWidget()->objectName(), QStringLiteral("HeaderWidget"));
     for (const char *name : { "widgetHeader", "widgetContent", "stackedWidget", "pageNoWaitState",
-                              "pageWaitState", "labelWait" })
+             "pageWaitState", "labelWait" })
         QVERIFY2(frame.findChild<QWidget *>(QLatin1String(name)), name);
     QCOMPARE(button(&frame, "pushButton")->maximumHeight(), 80);
     QCOMPARE(button(&frame, "pushButtonLeft")->minimumSize(), QSize(185, 40));

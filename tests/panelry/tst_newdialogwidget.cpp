@@ -123,8 +123,8 @@ void TestNewDialogWidget::infoEndsWith()
             QTest::keyClick(mainButton(seen), Qt::Key_Escape);
     });
 
-    const int result = NewDialogWidget::info(QStringLiteral("Saved"),
-                                             QStringLiteral("The point was saved."), false);
+    const int result = NewDialogWidget::info(
+        QStringLiteral("Saved"), QStringLiteral("The point was saved."), false);
     QVERIFY(seen);
     QVERIFY(activated);
     QTEST(result, "result");

@@ -40,8 +40,7 @@ QString selectedButtonText(const QWidget *holder)
 
 struct Paginator
 {
-    explicit Paginator(int buttons, const QList<int> &choices)
-        : widget(buttons, choices)
+    explicit Paginator(int buttons, const QList<int> &choices) : widget(buttons, choices)
     {
         pages = widget.findChild<QWidget *>(QStringLiteral("widgetPageButtons"));
         perPage = widget.findChild<QWidget *>(QStringLiteral("widgetPerPageButtons"));
@@ -110,17 +109,17 @@ void TestPaginatorWidget::rebuild_data()
     QTest::addColumn<QString>("selectedPerPage");
 
     const QList<int> standard { 25, 50 };
-    QTest::newRow("nothing") << standard << 0 << 25 << 0 << QStringList() << "1" << false
-                             << true << true << "(0-0 / 0)" << false << QStringList() << "";
+    QTest::newRow("nothing") << standard << 0 << 25 << 0 << QStringList() << "1" << false << true
+                             << true << "(0-0 / 0)" << false << QStringList() << "";
     QTest::newRow("first of two") << standard << 30 << 25 << 0 << numbers(1, 2) << "1" << true
                                   << false << true << "(1-25 / 30)" << true
                                   << QStringList { "25", "50" } << "25";
-    QTest::newRow("second of two") << standard << 30 << 25 << 1 << numbers(1, 2) << "2" << true
-                                   << true << false << "(26-30 / 30)" << true
-                                   << QStringList { "25", "50" } << "25";
-    QTest::newRow("one short page") << standard << 10 << 25 << 0 << numbers(1, 1) << "1" << false
-                                    << true << true << "(1-10 / 10)" << false << QStringList()
-                                    << "";
+    QTest::newRow("second of two")
+        << standard << 30 << 25 << 1 << numbers(1, 2) << "2" << true << true << false
+        << "(26-30 / 30)" << true << QStringList { "25", "50" } << "25";
+    QTest::newRow("one short page")
+        << standard << 10 << 25 << 0 << numbers(1, 1) << "1" << false << true << true
+        << "(1-10 / 10)" << false << QStringList() << "";
     QTest::newRow("middle of a hundred")
         << standard << 2500 << 25 << 50 << numbers(47, 55) << "51" << true << true << true
         << "(1251-1275 / 2500)" << true << QStringList { "25", "50" } << "25";
@@ -134,12 +133,11 @@ void TestPaginatorWidget::rebuild_data()
                                   << true << true << "(1-0 / 30)" << true
                                   << QStringList { "25", "50" } << "";
     QTest::newRow("four choices") << QList<int> { 10, 25, 50, 100 } << 30 << 10 << 1
-                                  << numbers(1, 3) << "2" << true << true << true
-                                  << "(11-20 / 30)" << true << QStringList { "10", "25", "100" }
-                                  << "10";
-    QTest::newRow("larger page size") << standard << 120 << 50 << 2 << numbers(1, 3) << "3"
-                                      << true << true << false << "(101-120 / 120)" << true
-                                      << QStringList { "25", "50" } << "50";
+                                  << numbers(1, 3) << "2" << true << true << true << "(11-20 / 30)"
+                                  << true << QStringList { "10", "25", "100" } << "10";
+    QTest::newRow("larger page size")
+        << standard << 120 << 50 << 2 << numbers(1, 3) << "3" << true << true << false
+        << "(101-120 / 120)" << true << QStringList { "25", "50" } << "50";
 }
 
 void TestPaginatorWidget::rebuild()

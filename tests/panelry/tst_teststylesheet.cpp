@@ -41,7 +41,8 @@ void TestTestStyleSheet::showsTheApplicationSheet()
 {
     qApp->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
     TestStyleSheet frame(qApp);
-    QCOMPARE(frame.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("QLabel { color: red; }"));
+    QCOMPARE(
+        frame.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("QLabel { color: red; }"));
     QVERIFY(frame.minimumWidth() >= 640);
     QVERIFY(frame.minimumHeight() >= 480);
     QVERIFY(button(&frame, QStringLiteral("Apply style sheet")));
