@@ -13,6 +13,14 @@ QLabel *makePanel(const QString &text)
     return panel;
 }
 
+// A removed panel is either kept hidden or deleted.
+void addRemovalRows()
+{
+    QTest::addColumn<bool>("deleteOnRemove");
+    QTest::newRow("kept") << false;
+    QTest::newRow("deleted") << true;
+}
+
 } // namespace
 
 class TestAnimatonSliderWidget : public QObject
@@ -71,9 +79,7 @@ void TestAnimatonSliderWidget::openShowsThePanelCentred()
 
 void TestAnimatonSliderWidget::changeSwapsAtOnce_data()
 {
-    QTest::addColumn<bool>("deleteOnRemove");
-    QTest::newRow("kept") << false;
-    QTest::newRow("deleted") << true;
+    addRemovalRows();
 }
 
 void TestAnimatonSliderWidget::changeSwapsAtOnce()
@@ -98,9 +104,7 @@ void TestAnimatonSliderWidget::changeSwapsAtOnce()
 
 void TestAnimatonSliderWidget::closeHidesTheOverlayAfterZoomOut_data()
 {
-    QTest::addColumn<bool>("deleteOnRemove");
-    QTest::newRow("kept") << false;
-    QTest::newRow("deleted") << true;
+    addRemovalRows();
 }
 
 void TestAnimatonSliderWidget::closeHidesTheOverlayAfterZoomOut()
