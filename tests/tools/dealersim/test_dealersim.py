@@ -1,0 +1,226 @@
+#!/usr/bin/python3
+"""Drives the local dealer server as a real process over loopback HTTPS."""
+
+import base64
+import http.client
+import json
+import os
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import padding, rsa
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+SERVER_FOLDER = os.path.join(ROOT, "tools", "dealersim")
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, SERVER_FOLDER)
+
+from keyblob import public_key_to_blob  # noqa: E402
+
+PYTHON = "/usr/bin/python3"
+
+
+def sign(private_key, data):
+    signature = private_key.sign(data, padding.PKCS1v15(), hashes.MD5())
+    return base64.b64encode(signature[::-1]).decode("ascii")
+
+
+class DealerServer:
+    """The server as a child process; stopped by its process id."""
+
+    def __init__(self, folder):
+        self.console_path = os.path.join(folder, "console.log")
+        self.console = open(self.console_path, "w")
+        self.process = subprocess.Popen(
+            [PYTHON, os.path.join(SERVER_FOLDER, "dealersim.py"), "--state", folder, "--watch-stdin"],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=self.console,
+            text=True,
+        )
+        self.info = json.loads(self.process.stdout.readline())
+        self.tls = ssl.create_default_context(cafile=self.info["caFile"])
+
+    def stop(self):
+        os.kill(self.process.pid, signal.SIGTERM)
+        self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+        self.console.close()
+
+    def dealer(self, method, target, body=b"", headers=None):
+        connection = http.client.HTTPSConnection("127.0.0.1", self.info["port"], context=self.tls)
+        return self.exchange(connection, method, target, body, headers)
+
+    def control(self, method, target, value=None, raw=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.info["controlPort"])
+        body = raw if raw is not None else (json.dumps(value).encode() if value is not None else b"")
+        status, reply = self.exchange(connection, method, target, body, {})
+        return status, json.loads(reply)
+
+    def update(self, name):
+        connection = http.client.HTTPConnection("127.0.0.1", self.info["updatePort"])
+        return self.exchange(connection, "GET", "/cashin_files/install/Stallwick/" + name, b"", {})
+
+    @staticmethod
+    def exchange(connection, method, target, body, headers):
+        try:
+            connection.request(method, target, body=body or None, headers=headers or {})
+            reply = connection.getresponse()
+            return reply.status, reply.read()
+        finally:
+            connection.close()
+
+    def requests(self):
+        return self.control("GET", "/requests")[1]["requests"]
+
+
+class TestDealerServer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="dealersim-test-")
+        cls.server = DealerServer(cls.folder)
+        pem = subprocess.run(
+            ["openssl", "rsa", "-inform", "MSBLOB", "-in", os.path.join(SERVER_FOLDER, "demo-operator.private.key")],
+            check=True,
+            capture_output=True,
+        ).stdout
+        cls.operator_key = serialization.load_pem_private_key(pem, None)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.folder)
+
+    def setUp(self):
+        self.server.control("POST", "/reset")
+
+    def sign_in(self, login="oper1", password="demo-oper1", otp=None):
+        body = json.dumps({"Iden": "1001", "Login": login, "Password": password}, separators=(",", ":"))
+        headers = {"Content-Type": "application/json"}
+        if otp is not None:
+            headers["Authorization"] = "Korvane , otp=" + otp
+        return self.server.dealer("POST", "/api/v2/session", body.encode(), headers)
+
+    def session_key(self):
+        status, reply = self.sign_in()
+        self.assertEqual(status, 200, reply)
+        return json.loads(reply)["SessionKey"]
+
+    def signed(self, session_key, method, target, body=b"", key=None, signed_text=None):
+        """A request signed over the decoded lower-cased path, the query as sent and the body."""
+        path, _, query = target.partition("?")
+        text = signed_text or (path[1:].lower() + ("?" + query.lower() if query else ""))
+        signature = sign(key or self.operator_key, text.encode() + body)
+        headers = {"Authorization": "Korvane %s, signature=%s" % (session_key, signature)}
+        if body:
+            headers["Content-Type"] = "application/json"
+        return self.server.dealer(method, target, body, headers)
+
+    def test_signature_checked_and_logged_with_secrets_masked(self):
+        key = self.session_key()
+        target = "/api/v2/Points?q=Abc&includeUsers=true&skip=0&take=25"
+        status, reply = self.signed(key, "GET", target)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(json.loads(reply)["Take"], 25)
+
+        other = "api/v2/points?q=abd&includeusers=true&skip=0&take=25"
+        status, reply = self.signed(key, "GET", target, signed_text=other)
+        self.assertEqual(status, 401)
+        self.assertEqual(json.loads(reply)["Error"]["Code"], "SignatureInvalid")
+
+        good, bad = self.server.requests()[-2:]
+        self.assertEqual(good["method"] + " " + good["path"] + "?" + good["query"], "GET " + target)
+        self.assertEqual(good["signedPrefix"], "api/v2/points?q=abc&includeusers=true&skip=0&take=25")
+        self.assertEqual((good["signature"], bad["signature"]), ("ok", "bad"))
+        self.assertIn(["Authorization", "Korvane ***, signature=***"], good["headers"])
+        with open(os.path.join(self.folder, "requests.jsonl"), encoding="utf-8") as stream:
+            log = stream.read()
+        self.assertNotIn(key, log)
+        self.assertNotIn("demo-oper1", log)
+        self.assertIn('"Password\\":\\"***\\"', log)
+
+    def test_one_time_code_sign_in(self):
+        status, reply = self.sign_in("smsoper", "demo-sms")
+        self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (403, "Verification"))
+        status, reply = self.server.dealer("POST", "/api/v2/otp", b"", {"Authorization": "Korvane "})
+        self.assertEqual((status, json.loads(reply)), (200, {"Phone": "+7 900 111-22-44"}))
+        code = self.server.control("GET", "/otp?login=smsoper")[1]["code"]
+        with open(self.server.console_path) as stream:
+            self.assertIn("one-time code %s for 1001/smsoper" % code, stream.read())
+
+        wrong = "%06d" % ((int(code) + 1) % 1000000)
+        status, reply = self.sign_in("smsoper", "demo-sms", otp=wrong)
+        self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (403, "Verification"))
+        status, reply = self.sign_in("smsoper", "demo-sms", otp=code)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(self.server.requests()[-1]["otp"], "valid")
+        with open(os.path.join(self.folder, "requests.jsonl"), encoding="utf-8") as stream:
+            self.assertNotIn(code, stream.read())
+
+    def test_key_upload_replaces_the_operator_key(self):
+        key = self.session_key()
+        new_key = rsa.generate_private_key(65537, 1024)
+        blob = public_key_to_blob(new_key.public_key())
+        self.assertEqual(len(blob), 148)
+        plain = {"Authorization": "Korvane " + key}
+        status, reply = self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, plain)
+        self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (403, "Verification"))
+
+        self.server.dealer("POST", "/api/v2/otp", b"", plain)
+        code = self.server.control("GET", "/otp?login=oper1")[1]["code"]
+        headers = {"Authorization": "Korvane %s, otp=%s" % (key, code)}
+        status, reply = self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, headers)
+        self.assertEqual(status, 200, reply)
+
+        self.assertEqual(self.signed(key, "GET", "/api/v2/Me")[0], 401)
+        status, reply = self.signed(key, "GET", "/api/v2/Me", key=new_key)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(json.loads(reply)["AgentName"], "ООО «Корвейн Север»")
+
+    def test_bodies_and_path_segments_are_checked(self):
+        key = self.session_key()
+        unsorted = '{"TypeId":5,"Title":"Новая точка","UseSerial":false}'.encode()
+        status, reply = self.signed(key, "POST", "/api/v2/Points", unsorted)
+        self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (400, "InvalidRequest"))
+        created = '{"Title":"Новая точка","TypeId":5,"UseSerial":false}'.encode()
+        status, reply = self.signed(key, "POST", "/api/v2/Points", created)
+        self.assertEqual(status, 200, reply)
+        point = json.loads(reply)["Id"]
+        status, reply = self.signed(key, "GET", "/api/v2/Points/%d?includeUsers=true" % point)
+        self.assertEqual(json.loads(reply)["Title"], "Новая точка")
+
+        body = b'{"IsActive":true,"Name":"x"}'
+        target = "/api/v2/Points/%d/Users/..%%2FMe" % point
+        decoded = "api/v2/points/%d/users/../me" % point
+        status, reply = self.signed(key, "PUT", target, body, signed_text=decoded)
+        self.assertEqual(status, 404)
+        self.assertEqual(json.loads(reply)["Error"]["Message"], "User ../Me not found")
+        self.assertEqual(self.server.requests()[-1]["signature"], "ok")
+
+    def test_injected_fault_answers_once(self):
+        key = self.session_key()
+        action = {"type": "error", "status": 500, "code": "SessionExpired"}
+        rule = {"method": "GET", "path": "me", "action": action}
+        self.server.control("POST", "/faults", rule)
+        status, reply = self.signed(key, "GET", "/api/v2/Me")
+        self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (500, "SessionExpired"))
+        self.assertEqual(self.signed(key, "GET", "/api/v2/Me")[0], 200)
+
+    def test_update_files_over_plain_http(self):
+        status, reply = self.server.update("versions.xml")
+        self.assertEqual(status, 200)
+        self.assertIn(b'<program version="3.15"', reply)
+        self.server.control("PUT", "/update/versions.xml", raw=b"<versions/>")
+        self.assertEqual(self.server.update("versions.xml"), (200, b"<versions/>"))
+        self.assertEqual(self.server.update("other.xml")[0], 404)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,185 @@
+"""The three listeners: the dealer API over HTTPS, the control endpoint and
+the update files over plain HTTP. All of them bind 127.0.0.1 only."""
+
+import http.server
+import json
+import socket
+import ssl
+import struct
+import threading
+import time
+
+from exchange import Exchange
+from requestlog import console, mask_headers
+
+LOOPBACK = "127.0.0.1"
+UPDATE_FOLDER = "/cashin_files/install/Stallwick/"
+UPDATE_TYPES = {
+    "versions.xml": "text/xml; charset=utf-8",
+    "changelog.txt": "text/plain; charset=utf-8",
+}
+
+
+class Listener(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, port, handler, **context):
+        super().__init__((LOOPBACK, port), handler)
+        self.context = context
+        self.stopping = threading.Event()
+
+    @property
+    def port(self):
+        return self.server_address[1]
+
+    def start(self):
+        thread = threading.Thread(target=self.serve_forever, daemon=True)
+        thread.start()
+        return thread
+
+    def stop(self):
+        self.stopping.set()
+        self.shutdown()
+        self.server_close()
+
+
+class BaseHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "dealersim"
+    sys_version = ""
+    timeout = 120
+
+    def log_message(self, format, *args):
+        pass
+
+    def read_body(self):
+        if self.headers.get("Transfer-Encoding"):
+            self.close_connection = True
+            return None
+        length = self.headers.get("Content-Length", "0")
+        return self.rfile.read(int(length)) if length.isdigit() else None
+
+    def send_body(self, status, body, content_type, declared=None):
+        self.send_response(status)
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body) if declared is None else declared))
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def send_json(self, status, value):
+        self.send_body(status, json.dumps(value, ensure_ascii=False).encode("utf-8"), "application/json")
+
+    def log_entry(self, listener, body):
+        entry = {
+            "time": time.time(),
+            "listener": listener,
+            "method": self.command,
+            "target": self.path,
+            "path": self.path.partition("?")[0],
+            "query": self.path.partition("?")[2],
+            "headers": mask_headers(self.headers.items()),
+        }
+        entry.update(self.server.context["log"].body_fields(body))
+        return entry
+
+
+class DealerHandler(BaseHandler):
+    """The dealer API. The TLS handshake runs here, on the connection's own
+    thread, so a client that does not trust the certificate blocks nobody."""
+
+    def setup(self):
+        self.tls_ok = False
+        try:
+            self.request.settimeout(10)
+            self.request = self.server.context["tls"].wrap_socket(self.request, server_side=True)
+            self.tls_ok = True
+        except (ssl.SSLError, OSError) as error:
+            console("TLS handshake failed: %s" % error)
+            return
+        super().setup()
+
+    def handle(self):
+        if self.tls_ok:
+            super().handle()
+
+    def finish(self):
+        if self.tls_ok:
+            super().finish()
+
+    def do_request(self):
+        body = self.read_body()
+        if body is None:
+            self.send_body(411, b"", None)
+            return
+        exchange = Exchange(self.command, self.path, self.headers.items(), body)
+        reply = self.server.context["api"].handle(exchange)
+        action = exchange.fault.action["type"] if exchange.fault else None
+        self.server.context["log"].write(self.dealer_entry(exchange, reply, body))
+        outcome = action if action in ("stall", "reset", "truncate") else reply.status
+        console("%s %s -> %s %s" % (self.command, self.path, outcome, reply.code or ""))
+        if action == "stall":
+            self.stall()
+        elif action == "reset":
+            self.reset()
+        elif action == "truncate":
+            self.truncate(reply)
+        else:
+            self.send_body(reply.status, reply.body, reply.content_type)
+
+    def dealer_entry(self, exchange, reply, body):
+        entry = self.log_entry("dealer", body)
+        entry.update(exchange.verdicts)
+        operator = exchange.operator
+        entry["operator"] = "%s/%s" % operator.name_key if operator else None
+        entry["status"] = reply.status or None
+        entry["code"] = reply.code
+        fault = exchange.fault
+        entry["fault"] = {"id": fault.id, "type": fault.action["type"]} if fault else None
+        return entry
+
+    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_request
+
+    def stall(self):
+        """Answers nothing and keeps the connection until the client gives up."""
+        self.close_connection = True
+        self.connection.settimeout(0.2)
+        while not self.server.stopping.is_set():
+            try:
+                if not self.connection.recv(4096):
+                    return
+            except (socket.timeout, ssl.SSLWantReadError):
+                continue
+            except OSError:
+                return
+
+    def truncate(self, reply):
+        """Promises the whole body and sends half of it, then closes."""
+        half = reply.body[: len(reply.body) // 2]
+        self.send_body(reply.status, half, reply.content_type, max(1, len(reply.body)))
+        self.close_connection = True
+
+    def reset(self):
+        self.close_connection = True
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.connection.close()
+
+
+class UpdateHandler(BaseHandler):
+    """The update server's versions file and change log."""
+
+    def do_GET(self):
+        name = self.path.partition("?")[0]
+        files = self.server.context["files"]
+        self.read_body()
+        entry = self.log_entry("update", b"")
+        content = None
+        if name.startswith(UPDATE_FOLDER):
+            content = files.get(name[len(UPDATE_FOLDER) :])
+        entry["status"] = 200 if content is not None else 404
+        self.server.context["log"].write(entry)
+        if content is None:
+            self.send_body(404, b"Not found\n", "text/plain; charset=utf-8")
+        else:
+            self.send_body(200, content, UPDATE_TYPES[name[len(UPDATE_FOLDER) :]])
