@@ -1,5 +1,8 @@
 #include "panelry/newdialogwidget.h"
 
+#include "panelry/abstractmaketfieldview.h"
+#include "panelry/iconcreater.h"
+#include "panelry/lineeditinputfieldview.h"
 #include "panelry/newheaderwidget.h"
 
 #include <QDesktopServices>
@@ -139,7 +142,28 @@ int NewDialogWidget::info(
     prepareMessageBox(dialog, title);
     dialog->setTextFormat(format);
     dialog->setText(text);
+    const QIcon icon
+        = IconCreater::create(isError ? QStringLiteral("error") : QStringLiteral("ok"), false);
+    dialog->setPixmap(icon.pixmap(QSize(100, 100), QIcon::Normal, QIcon::Off));
     const int result = dialog->exec();
+    delete dialog;
+    return result;
+}
+
+QString NewDialogWidget::input(const QString &title, const QString &caption)
+{
+    QPointer<NewDialogWidget> dialog = new NewDialogWidget;
+    prepareMessageBox(dialog, title);
+    auto *field = new LineEditInputFieldView;
+    field->maket()->setCaption(caption);
+    connect(field, &AbstractFieldView::returnPressed, dialog.data(), &NewBaseWidget::buttonClicked);
+    dialog->m_verticalLayout->addWidget(field);
+    field->setFocus();
+    QString result;
+    // The field belongs to the dialog; a dialog deleted while waiting ends
+    // exec() with 2, so the field is only read while it exists.
+    if (dialog->exec() == 1)
+        result = field->value().toString();
     delete dialog;
     return result;
 }

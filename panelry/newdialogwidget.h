@@ -29,6 +29,9 @@ public:
     // text from outside; the default keeps rich text and its links.
     static int info(const QString &title, const QString &text, bool isError,
         Qt::TextFormat format = Qt::AutoText);
+    // Asks for one line of text: the trimmed text after OK or Enter, a null
+    // string after Esc or for a blank field.
+    static QString input(const QString &title, const QString &caption);
 
 private slots:
     void onContentLabelTextLinkCliked(const QString &link);

@@ -1,6 +1,7 @@
 #include "panelry/newheaderwidget.h"
 
 #include "panelry/framehelpers.h"
+#include "panelry/iconcreater.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,7 @@ void NewHeaderWidget::setupForm()
     m_toolButtonClose->setObjectName(QStringLiteral("toolButtonClose"));
     m_toolButtonClose->setCursor(Qt::PointingHandCursor);
     m_toolButtonClose->setFocusPolicy(Qt::NoFocus);
+    m_toolButtonClose->setIcon(IconCreater::create(QStringLiteral("close"), false));
     m_toolButtonClose->setAutoRaise(true);
 
     layout->addWidget(m_labelTitle);

@@ -1,12 +1,11 @@
 #include "panelry/paginatorwidget.h"
 
+#include "panelry/formhelpers.h"
 #include "panelry/framehelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QVariant>
 
 #include <algorithm>
 
@@ -145,9 +144,7 @@ QPushButton *PaginatorWidget::createButton(const QString &text) const
 
 void PaginatorWidget::setButtonSelected(QPushButton *button, bool selected) const
 {
-    button->style()->unpolish(button);
-    button->setProperty("selected", selected);
-    button->style()->polish(button);
+    restyleWithProperty(button, "selected", selected);
 }
 
 void PaginatorWidget::rebuild()

@@ -1,10 +1,14 @@
+#include "panelry/abstractfieldview.h"
+#include "panelry/abstractmaketfieldview.h"
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 
 #include "framedriver.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -37,6 +41,41 @@ QPixmap filled(int width, int height)
     return pixmap;
 }
 
+const QColor ErrorColour(200, 30, 45);
+const QColor OkColour(40, 150, 70);
+
+// A theme "dialogs" under root with one-colour "error" and "ok" images.
+bool writeTheme(const QString &root)
+{
+    const QString apps = root + QStringLiteral("/dialogs/apps");
+    if (!QDir().mkpath(apps))
+        return false;
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(ErrorColour);
+    bool written = image.save(apps + QStringLiteral("/error-normal-on.png"));
+    image.fill(OkColour);
+    written = written && image.save(apps + QStringLiteral("/ok-normal-on.png"));
+    QIcon::setThemeSearchPaths({ root });
+    QIcon::setThemeName(QStringLiteral("dialogs"));
+    return written;
+}
+
+// Types into the input dialog's field and ends it as asked.
+void answer(const QString &typed, const QString &how)
+{
+    NewDialogWidget *dialog = visibleTopLevel<NewDialogWidget>();
+    if (!dialog || !FrameDriver::activate(dialog))
+        return;
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("input"));
+    QTest::keyClicks(edit, typed);
+    if (how == QLatin1String("enter"))
+        QTest::keyClick(edit, Qt::Key_Return);
+    else if (how == QLatin1String("ok"))
+        QTest::mouseClick(mainButton(dialog), Qt::LeftButton);
+    else
+        QTest::keyClick(edit, Qt::Key_Escape);
+}
+
 } // namespace
 
 // Receives the links that a dialog hands to the desktop.
@@ -59,7 +98,11 @@ private slots:
     void cleanupTestCase();
     void infoEndsWith_data();
     void infoEndsWith();
+    void infoIconFollowsTheErrorFlag_data();
+    void infoIconFollowsTheErrorFlag();
     void infoPlainTextShowsMarkupLiterally();
+    void input_data();
+    void input();
     void links_data();
     void links();
     void setPixmapFitsOrHides_data();
@@ -73,6 +116,7 @@ private:
 void TestNewDialogWidget::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(writeTheme(m_dir.path()));
     for (const char *scheme : { "http", "https", "file", "javascript", "ftp", "mailto" })
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_catcher, "open");
 }
@@ -141,6 +185,36 @@ void TestNewDialogWidget::infoEndsWith()
     QCOMPARE(FrameDriver::countTopLevels<NewDialogWidget>(), 0);
 }
 
+void TestNewDialogWidget::infoIconFollowsTheErrorFlag_data()
+{
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("error") << true << ErrorColour;
+    QTest::newRow("ok") << false << OkColour;
+}
+
+void TestNewDialogWidget::infoIconFollowsTheErrorFlag()
+{
+    QFETCH(bool, isError);
+    FrameDriver::Watchdog watchdog;
+    QImage icon;
+    bool iconShown = false;
+    later([&] {
+        NewDialogWidget *dialog = visibleTopLevel<NewDialogWidget>();
+        if (!dialog)
+            return;
+        icon = dialog->pixmap().toImage();
+        iconShown = labelIcon(dialog)->isVisible();
+        emit dialog->closeClicked();
+    });
+
+    QCOMPARE(NewDialogWidget::info(QStringLiteral("Title"), QStringLiteral("Text"), isError), 2);
+    QVERIFY(iconShown);
+    QCOMPARE(icon.size(), QSize(75, 75));
+    QTEST(icon.pixelColor(37, 37), "colour");
+    QVERIFY(!watchdog.fired());
+}
+
 void TestNewDialogWidget::infoPlainTextShowsMarkupLiterally()
 {
     FrameDriver::Watchdog watchdog;
@@ -169,6 +243,48 @@ void TestNewDialogWidget::infoPlainTextShowsMarkupLiterally()
     // The tags are drawn as characters, so the plain text needs more room.
     QVERIFY(plainHint.width() > richHint.width());
     QVERIFY(!watchdog.fired());
+}
+
+void TestNewDialogWidget::input_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Enter") << "  Kiosk 12  "
+                           << "enter"
+                           << "Kiosk 12";
+    QTest::newRow("OK") << "Kiosk 12"
+                        << "ok"
+                        << "Kiosk 12";
+    QTest::newRow("Esc") << "Kiosk 12"
+                         << "esc" << QString();
+    QTest::newRow("blank") << "   "
+                           << "enter" << QString();
+    QTest::newRow("empty") << ""
+                           << "ok" << QString();
+}
+
+void TestNewDialogWidget::input()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    FrameDriver::Watchdog watchdog;
+    QString caption;
+    later([&] {
+        if (NewDialogWidget *dialog = visibleTopLevel<NewDialogWidget>())
+            caption = dialog->findChild<AbstractFieldView *>()->maket()->caption();
+        answer(typed, how);
+    });
+
+    const QString answered
+        = NewDialogWidget::input(QStringLiteral("Search"), QStringLiteral("Point"));
+    QFETCH(QString, result);
+    QCOMPARE(answered, result);
+    QCOMPARE(answered.isNull(), result.isNull());
+    QCOMPARE(caption, QStringLiteral("Point"));
+    QVERIFY(!watchdog.fired());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(FrameDriver::countTopLevels<NewDialogWidget>(), 0);
 }
 
 void TestNewDialogWidget::links_data()
