@@ -22,15 +22,18 @@
 
 namespace {
 
-// Baseline for a page change: the three numbers written into plain widgets.
-void BM_PlainLabelsPageChange(benchmark::State &state)
+// Baseline for a page change: only the paginator's "(from-to / count)"
+// text written into a shown label.
+void BM_PlainLabelPageChange(benchmark::State &state)
 {
-    QLabel count, page, perPage;
+    QLabel label;
+    label.show();
+    QCoreApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
-        perPage.setText(QString::number(25));
-        count.setText(QString::number(2500));
-        page.setText(QString::number(i++ % 100));
+        const int page = i++ % 100;
+        label.setText(
+            QStringLiteral("(%1-%2 / %3)").arg(page * 25 + 1).arg(page * 25 + 25).arg(2500));
     }
 }
 
@@ -116,7 +119,7 @@ void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 } // namespace
 
-BENCHMARK(BM_PlainLabelsPageChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLabelPageChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginatorPageChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainDialogOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InfoOpenClose)->Unit(benchmark::kMillisecond);
@@ -131,7 +134,7 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio(
-        "Paginator page change", "BM_PaginatorPageChange", "BM_PlainLabelsPageChange");
+        "Paginator page change", "BM_PaginatorPageChange", "BM_PlainLabelPageChange");
     reporter.printRatio("info() open and close", "BM_InfoOpenClose", "BM_PlainDialogOpenClose");
     benchmark::Shutdown();
     return 0;
