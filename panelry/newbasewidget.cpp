@@ -1,0 +1,318 @@
+#include "panelry/newbasewidget.h"
+
+#include "panelry/framehelpers.h"
+#include "panelry/newheaderwidget.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpacerItem>
+#include <QStackedWidget>
+
+namespace {
+
+const char *const DefaultWaitPicture = ":/img/wait.gif";
+
+QPushButton *sideButton(const char *name)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(185, 40);
+    button->setMaximumSize(QWIDGETSIZE_MAX, 40);
+    return button;
+}
+
+} // namespace
+
+NewBaseWidget::NewBaseWidget(QWidget *parent) : QFrame(parent, Qt::FramelessWindowHint)
+{
+    setupForm();
+
+    m_escShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_escShortcut, &QShortcut::activated, this, &NewBaseWidget::closeClicked);
+
+    m_header = new NewHeaderWidget;
+    m_header->installEventFilter(this);
+    m_layoutHeader->addWidget(m_header);
+    connect(m_header, &NewHeaderWidget::closeClicked, this, &NewBaseWidget::closeClicked);
+
+    m_waitMovie = new QMovie;
+    m_waitMovie->setFileName(QLatin1String(DefaultWaitPicture));
+    m_waitMovie->setScaledSize(QSize(60, 60));
+    m_labelWait->setMovie(m_waitMovie);
+
+    m_pushButton->installEventFilter(this);
+    connect(m_pushButton, &QPushButton::clicked, this, &NewBaseWidget::buttonClicked);
+    connect(m_pushButtonLeft, &QPushButton::clicked, this, &NewBaseWidget::leftButtonClicked);
+    connect(m_pushButtonRight, &QPushButton::clicked, this, &NewBaseWidget::rightButtonClicked);
+
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+NewBaseWidget::~NewBaseWidget()
+{
+    m_labelWait->setMovie(nullptr);
+    delete m_waitMovie;
+}
+
+void NewBaseWidget::setupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("BaseWidget"));
+
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    QWidget *widgetHeader = createNamedWidget("widgetHeader");
+    m_layoutHeader = createNamedRowLayout(widgetHeader, "layoutHeader");
+    QWidget *widgetContent = createNamedWidget("widgetContent");
+    m_layoutContent = createNamedRowLayout(widgetContent, "layoutContent");
+
+    grid->addWidget(widgetHeader, 0, 0);
+    grid->addWidget(widgetContent, 1, 0);
+    grid->addWidget(setupButtonPages(), 2, 0);
+    grid->addLayout(setupBottomRow(), 3, 0);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
+}
+
+QWidget *NewBaseWidget::setupButtonPages()
+{
+    m_stackedWidget = new QStackedWidget;
+    m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+
+    m_pageNoWaitState = createNamedWidget("pageNoWaitState");
+    m_pushButton = new QPushButton;
+    m_pushButton->setObjectName(QStringLiteral("pushButton"));
+    m_pushButton->setMinimumSize(0, 80);
+    m_pushButton->setMaximumSize(QWIDGETSIZE_MAX, 80);
+    createNamedRowLayout(m_pageNoWaitState, "layoutPageNoWaitState")->addWidget(m_pushButton);
+
+    m_pageWaitState = createNamedWidget("pageWaitState");
+    m_labelWait = new QLabel;
+    m_labelWait->setObjectName(QStringLiteral("labelWait"));
+    m_labelWait->setMinimumSize(0, 80);
+    m_labelWait->setMaximumSize(QWIDGETSIZE_MAX, 80);
+    m_labelWait->setAlignment(Qt::AlignCenter);
+    createNamedRowLayout(m_pageWaitState, "layoutPageWaitState")->addWidget(m_labelWait);
+
+    m_stackedWidget->addWidget(m_pageNoWaitState);
+    m_stackedWidget->addWidget(m_pageWaitState);
+    return m_stackedWidget;
+}
+
+QHBoxLayout *NewBaseWidget::setupBottomRow()
+{
+    auto *layout = new QHBoxLayout;
+    layout->setObjectName(QStringLiteral("layoutBottom"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(-1, 20, -1, -1);
+    m_pushButtonLeft = sideButton("pushButtonLeft");
+    m_pushButtonRight = sideButton("pushButtonRight");
+    layout->addWidget(m_pushButtonLeft);
+    layout->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(m_pushButtonRight);
+    return layout;
+}
+
+NewHeaderWidget *NewBaseWidget::headerWidget()
+{
+    return m_header;
+}
+
+void NewBaseWidget::setContentWidget(QWidget *widget)
+{
+    if (m_contentWidget) {
+        qWarning("NewBaseWidget: Content widget is already exists");
+        return;
+    }
+    m_contentWidget = widget;
+    if (widget)
+        m_layoutContent->addWidget(widget);
+}
+
+void NewBaseWidget::setCloseEnabled(bool enabled)
+{
+    m_closeEnabled = enabled;
+}
+
+void NewBaseWidget::setEscCloseEnabled(bool enabled)
+{
+    m_escShortcut->setEnabled(enabled);
+    m_escCloseEnabled = enabled;
+}
+
+void NewBaseWidget::setWaitStateEnabled(bool enabled)
+{
+    m_stackedWidget->setCurrentWidget(enabled ? m_pageWaitState : m_pageNoWaitState);
+    setEnabled(!enabled);
+    if (enabled)
+        m_waitMovie->start();
+    else
+        m_waitMovie->stop();
+}
+
+bool NewBaseWidget::isWaitStateEnabled() const
+{
+    return !isEnabled();
+}
+
+void NewBaseWidget::setWaitPicture(const QString &fileName)
+{
+    const bool running = m_waitMovie->state() == QMovie::Running;
+    m_waitMovie->stop();
+    m_waitMovie->setFileName(fileName);
+    if (running)
+        m_waitMovie->start();
+}
+
+void NewBaseWidget::setButtonText(const QString &text)
+{
+    m_pushButton->setText(text);
+}
+
+QString NewBaseWidget::buttonText() const
+{
+    return m_pushButton->text();
+}
+
+void NewBaseWidget::setLeftButtonText(const QString &text)
+{
+    m_pushButtonLeft->setText(text);
+}
+
+QString NewBaseWidget::leftButtonText() const
+{
+    return m_pushButtonLeft->text();
+}
+
+void NewBaseWidget::setRightButtonText(const QString &text)
+{
+    m_pushButtonRight->setText(text);
+}
+
+QString NewBaseWidget::rightButtonText() const
+{
+    return m_pushButtonRight->text();
+}
+
+void NewBaseWidget::setButtonEnabled(bool enabled)
+{
+    m_pushButton->setEnabled(enabled);
+}
+
+bool NewBaseWidget::isButtonEnabled() const
+{
+    return m_pushButton->isEnabled();
+}
+
+void NewBaseWidget::setLeftButtonEnabled(bool enabled)
+{
+    m_pushButtonLeft->setEnabled(enabled);
+}
+
+bool NewBaseWidget::isLeftButtonEnabled() const
+{
+    return m_pushButtonLeft->isEnabled();
+}
+
+void NewBaseWidget::setRightButtonEnabled(bool enabled)
+{
+    m_pushButtonRight->setEnabled(enabled);
+}
+
+bool NewBaseWidget::isRightButtonEnabled()
+{
+    return m_pushButtonRight->isEnabled();
+}
+
+void NewBaseWidget::setLeftButtonVisible(bool visible)
+{
+    m_pushButtonLeft->setVisible(visible);
+}
+
+bool NewBaseWidget::leftButtonIsVisible() const
+{
+    return m_pushButtonLeft->isVisible();
+}
+
+void NewBaseWidget::setRightButtonVisible(bool visible)
+{
+    m_pushButtonRight->setVisible(visible);
+}
+
+bool NewBaseWidget::rightButtonIsVisible() const
+{
+    return m_pushButtonRight->isVisible();
+}
+
+void NewBaseWidget::setButtonToolTip(const QString &toolTip)
+{
+    m_pushButton->setToolTip(toolTip);
+}
+
+QString NewBaseWidget::buttonToolTip() const
+{
+    return m_pushButton->toolTip();
+}
+
+bool NewBaseWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pushButton && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            emit buttonClicked();
+    } else if (watched == m_header) {
+        dragHeader(event);
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void NewBaseWidget::dragHeader(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_dragAnchor = static_cast<QMouseEvent *>(event)->globalPos();
+        break;
+    case QEvent::MouseMove:
+        if (!m_dragAnchor.isNull()) {
+            const QPoint current = static_cast<QMouseEvent *>(event)->globalPos();
+            move(pos() + (current - m_dragAnchor));
+            m_dragAnchor = current;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_dragAnchor = QPoint();
+        break;
+    default:
+        break;
+    }
+}
+
+void NewBaseWidget::closeEvent(QCloseEvent *event)
+{
+    if (m_closeEnabled)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void NewBaseWidget::forceClose()
+{
+    if (m_closeEnabled) {
+        close();
+        return;
+    }
+    m_closeEnabled = true;
+    close();
+    m_closeEnabled = false;
+}

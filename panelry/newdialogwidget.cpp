@@ -1,0 +1,169 @@
+#include "panelry/newdialogwidget.h"
+
+#include "panelry/abstractmaketfieldview.h"
+#include "panelry/iconcreater.h"
+#include "panelry/lineeditinputfieldview.h"
+#include "panelry/newheaderwidget.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// Only web pages and folders that exist on this machine are opened from a
+// dialog; any other link (javascript:, mailto:, custom handlers) is ignored.
+QUrl openableUrl(const QString &link)
+{
+    const QUrl url(link);
+    if (!url.isValid())
+        return QUrl();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return url;
+    const QFileInfo path(link);
+    if (path.isAbsolute() && path.isDir())
+        return QUrl::fromLocalFile(path.absoluteFilePath());
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+        return url;
+    return QUrl();
+}
+
+} // namespace
+
+NewDialogWidget::NewDialogWidget(QWidget *parent) : NewBaseDialogWidget(parent)
+{
+    setupContent();
+    setContentWidget(m_content);
+    m_labelIcon->hide();
+    connect(
+        m_labelText, &QLabel::linkActivated, this, &NewDialogWidget::onContentLabelTextLinkCliked);
+}
+
+void NewDialogWidget::setupContent()
+{
+    m_content = new QFrame;
+    m_content->setObjectName(QStringLiteral("DialogContent"));
+    m_content->resize(77, 115);
+
+    m_verticalLayout = new QVBoxLayout(m_content);
+    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto *iconRow = new QHBoxLayout;
+    iconRow->setObjectName(QStringLiteral("horizontalLayout"));
+    iconRow->setSpacing(0);
+
+    m_labelIcon = new QLabel;
+    m_labelIcon->setObjectName(QStringLiteral("labelIcon"));
+    m_labelIcon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_labelIcon->setMinimumSize(75, 75);
+    m_labelIcon->setMaximumSize(75, 75);
+    iconRow->addWidget(m_labelIcon, 0, Qt::AlignCenter);
+
+    m_labelText = new QLabel;
+    m_labelText->setObjectName(QStringLiteral("labelText"));
+    m_labelText->setAlignment(Qt::AlignCenter);
+    m_labelText->setWordWrap(true);
+
+    m_verticalLayout->addLayout(iconRow);
+    m_verticalLayout->addWidget(m_labelText);
+}
+
+void NewDialogWidget::setText(const QString &text)
+{
+    m_labelText->setText(text);
+}
+
+QString NewDialogWidget::text() const
+{
+    return m_labelText->text();
+}
+
+void NewDialogWidget::setTextFormat(Qt::TextFormat format)
+{
+    m_labelText->setTextFormat(format);
+}
+
+Qt::TextFormat NewDialogWidget::textFormat() const
+{
+    return m_labelText->textFormat();
+}
+
+void NewDialogWidget::setPixmap(const QPixmap &pixmap)
+{
+    if (pixmap.isNull()) {
+        m_labelIcon->clear();
+        m_labelIcon->hide();
+        return;
+    }
+    m_labelIcon->show();
+    const QSize room = m_labelIcon->size();
+    if (pixmap.width() > room.width() || pixmap.height() > room.height())
+        m_labelIcon->setPixmap(pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        m_labelIcon->setPixmap(pixmap);
+}
+
+QPixmap NewDialogWidget::pixmap() const
+{
+    return m_labelIcon->pixmap(Qt::ReturnByValue);
+}
+
+void NewDialogWidget::onContentLabelTextLinkCliked(const QString &link)
+{
+    const QUrl url = openableUrl(link);
+    if (url.isEmpty())
+        return;
+    QDesktopServices::openUrl(url);
+    emit buttonClicked();
+}
+
+void NewDialogWidget::prepareMessageBox(NewDialogWidget *dialog, const QString &title)
+{
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setCloseEnabled(true);
+    dialog->setLeftButtonVisible(false);
+    dialog->setRightButtonVisible(false);
+    dialog->setButtonText(tr("OK"));
+    dialog->headerWidget()->setTitle(title);
+    dialog->headerWidget()->setCloseButtonVisible(false);
+    dialog->setMinimumWidth(650);
+}
+
+int NewDialogWidget::info(
+    const QString &title, const QString &text, bool isError, Qt::TextFormat format)
+{
+    QPointer<NewDialogWidget> dialog = new NewDialogWidget;
+    prepareMessageBox(dialog, title);
+    dialog->setTextFormat(format);
+    dialog->setText(text);
+    const QIcon icon
+        = IconCreater::create(isError ? QStringLiteral("error") : QStringLiteral("ok"), false);
+    dialog->setPixmap(icon.pixmap(QSize(100, 100), QIcon::Normal, QIcon::Off));
+    const int result = dialog->exec();
+    delete dialog;
+    return result;
+}
+
+QString NewDialogWidget::input(const QString &title, const QString &caption)
+{
+    QPointer<NewDialogWidget> dialog = new NewDialogWidget;
+    prepareMessageBox(dialog, title);
+    auto *field = new LineEditInputFieldView;
+    field->maket()->setCaption(caption);
+    connect(field, &AbstractFieldView::returnPressed, dialog.data(), &NewBaseWidget::buttonClicked);
+    dialog->m_verticalLayout->addWidget(field);
+    field->setFocus();
+    QString result;
+    // The field belongs to the dialog; a dialog deleted while waiting ends
+    // exec() with 2, so the field is only read while it exists.
+    if (dialog->exec() == 1)
+        result = field->value().toString();
+    delete dialog;
+    return result;
+}
