@@ -1,0 +1,8 @@
+#include "client/iaccess.h"
+
+IAccess::IAccess() : signaler(new AccessSignaler) { }
+
+IAccess::~IAccess()
+{
+    delete signaler;
+}

@@ -1,0 +1,10 @@
+#include "client/iverificationcodeinputprocess.h"
+
+IVerificationCodeInputProcess::IVerificationCodeInputProcess()
+    : signaler(new VerificationCodeInputProcessSignaler)
+{ }
+
+IVerificationCodeInputProcess::~IVerificationCodeInputProcess()
+{
+    delete signaler;
+}
