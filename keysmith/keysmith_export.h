@@ -1,0 +1,12 @@
+#ifndef KEYSMITH_EXPORT_H
+#define KEYSMITH_EXPORT_H
+
+#include <QtGlobal>
+
+#if defined(KEYSMITH_LIBRARY)
+#define KEYSMITH_EXPORT Q_DECL_EXPORT
+#else
+#define KEYSMITH_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif // KEYSMITH_EXPORT_H
