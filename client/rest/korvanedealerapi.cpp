@@ -1,0 +1,661 @@
+#include "client/rest/korvanedealerapi.h"
+
+#include "client/iverificationcodeinputprocess.h"
+#include "client/iverificationcodeinputprocesscreater.h"
+#include "client/rest/jsonfields.h"
+#include "client/rest/readdocument.h"
+#include "keysmith/rsakey.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <type_traits>
+
+namespace Rest {
+
+namespace {
+
+const QByteArray AuthorizationHeader = QByteArrayLiteral("Authorization");
+const QByteArray JsonContentType = QByteArrayLiteral("application/json");
+
+// Texts from the network go into the log as one line of bounded length.
+constexpr int LoggedBodyLimit = 4000;
+constexpr int LoggedErrorLimit = 300;
+
+QString oneLogLine(const QString &text, int limit)
+{
+    QString line;
+    for (const QChar character : text.left(limit)) {
+        if (character == QLatin1Char('\n'))
+            line += QLatin1String("\\n");
+        else if (character == QLatin1Char('\r'))
+            line += QLatin1String("\\r");
+        else if (character.category() == QChar::Other_Control
+                 || character.category() == QChar::Separator_Line
+                 || character.category() == QChar::Separator_Paragraph)
+            line += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            line += character;
+    }
+    if (text.size() > limit)
+        line += QStringLiteral("... (%1 characters)").arg(text.size());
+    return line;
+}
+
+// Texts up to their first zero byte, as the server's bodies are read everywhere.
+QString bodyText(const QByteArray &body)
+{
+    return QString::fromUtf8(body.constData());
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString pointPath(int id)
+{
+    return QStringLiteral("Points/") + QString::number(id);
+}
+
+QString userPath(int pointId, const QString &login)
+{
+    return pointPath(pointId) + QStringLiteral("/Users/") + KorvaneDealerAPI::pathSegment(login);
+}
+
+// A one-time code goes into a header only as letters and digits.
+bool isWellFormedCode(const QString &code)
+{
+    if (code.isEmpty())
+        return false;
+    for (const QChar character : code) {
+        const ushort unicode = character.unicode();
+        if (unicode > 0x7f || !character.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+// A successful answer must carry what makes the value usable.
+template<class T>
+bool isComplete(const T &)
+{
+    return true;
+}
+
+bool isComplete(const Session &session)
+{
+    return !session.sessionKey.isEmpty();
+}
+
+bool isComplete(const Point &point)
+{
+    return point.id != -1;
+}
+
+bool isComplete(const User &user)
+{
+    return !user.login.isEmpty();
+}
+
+// Reads a 200 answer into value; returns what was wrong with it, or an empty text.
+template<class T>
+QString readValue(const QByteArray &body, T &value)
+{
+    if (body.isEmpty())
+        return std::is_same_v<T, NullItem> ? QString() : QStringLiteral("Empty reply body");
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return parseError.errorString();
+    T read;
+    if (!readDocument(document, read))
+        return QStringLiteral("Internal parse error");
+    if (!isComplete(read))
+        return QStringLiteral("Incomplete reply");
+    value = read;
+    return QString();
+}
+
+// Sorts a finished reply into the holder's error and value; returns the description for the
+// log. A broken-off transfer is a network error even when its status was 200.
+template<class T>
+QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder)
+{
+    Error &error = holder->error;
+    if (error.networkError != QNetworkReply::NoError && (status == 0 || status == 200)) {
+        error.type = Error::NetworkError;
+        return reply->errorString();
+    }
+    if (status != 200) {
+        error.type = Error::ServerError;
+        error.serverError = ServerError::parse(status, body);
+        // A sign-in answer may echo what was sent; only the server's message is logged.
+        return std::is_same_v<T, Session> ? error.serverError.message : bodyText(body);
+    }
+    const QString problem = readValue(body, holder->value);
+    if (!problem.isEmpty())
+        error.type = Error::ParseError;
+    return problem;
+}
+
+} // namespace
+
+KorvaneDealerAPI::KorvaneDealerAPI(QObject *parent)
+    : QObject(parent)
+    , manager(new QNetworkAccessManager)
+    , config(nullptr)
+{
+}
+
+KorvaneDealerAPI::~KorvaneDealerAPI()
+{
+    delete manager;
+    delete key;
+}
+
+void KorvaneDealerAPI::setConfig(const ClientConfig &value)
+{
+    config.setHostName(value.hostName());
+    config.setBaseUrlPath(value.baseUrlPath());
+    config.setUrlScheme(value.urlScheme());
+    config.setPort(value.port());
+    config.setIgnoreSslErrors(value.ignoreSslErrors());
+}
+
+void KorvaneDealerAPI::setKeyPath(const QString &path)
+{
+    delete key;
+    key = path.isEmpty() ? nullptr : Keysmith::RsaKey::load(path);
+}
+
+void KorvaneDealerAPI::setLanguage(const QString &code)
+{
+    language = code;
+}
+
+void KorvaneDealerAPI::setVerificationCodeInputProcessCreater(
+    IVerificationCodeInputProcessCreater *value)
+{
+    creater = value;
+}
+
+void KorvaneDealerAPI::setTransferTimeout(int milliseconds)
+{
+    transferTimeout = milliseconds;
+}
+
+void KorvaneDealerAPI::applyLanguageHeader(QNetworkRequest &request) const
+{
+    if (language.isEmpty() || language.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        request.setRawHeader("Accept-Language", "en-us");
+    else if (language.compare(QLatin1String("ru"), Qt::CaseInsensitive) == 0)
+        request.setRawHeader("Accept-Language", "ru-ru");
+}
+
+QByteArray KorvaneDealerAPI::createSignature(const QUrl &url, const QByteArray &body) const
+{
+    if (!key)
+        return QByteArray();
+    return key->signWithSwap(signedData(url, body), Keysmith::RsaKey::Md5).toBase64();
+}
+
+QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session) const
+{
+    return QByteArrayLiteral("Korvane ") + session.sessionKey.toUtf8();
+}
+
+QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session,
+                                                       const QByteArray &signature) const
+{
+    QByteArray value = createAuthorizationHeader(session);
+    if (!signature.isEmpty())
+        value += QByteArrayLiteral(", signature=") + signature;
+    return value;
+}
+
+QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session,
+                                                       const QString &code) const
+{
+    return createAuthorizationHeader(session) + QByteArrayLiteral(", otp=") + code.toUtf8();
+}
+
+Request KorvaneDealerAPI::createRequest(const QUrl &url, const Session &session,
+                                        Request::Type type) const
+{
+    return createRequest(url, session, QByteArray(), type);
+}
+
+Request KorvaneDealerAPI::createRequest(const QUrl &url, const Session &session,
+                                        const QByteArray &body, Request::Type type) const
+{
+    Request request = baseRequest(url, session, type);
+    request.body = body;
+    if (!body.isEmpty())
+        request.networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, JsonContentType);
+    request.networkRequest.setRawHeader(
+        AuthorizationHeader, createAuthorizationHeader(session, createSignature(url, body)));
+    return request;
+}
+
+QUrl KorvaneDealerAPI::createUrl(const QString &path) const
+{
+    return createUrl(path, QueryItems());
+}
+
+QUrl KorvaneDealerAPI::createUrl(const QString &path, const QueryItems &query) const
+{
+    QUrl url;
+    url.setScheme(config.urlScheme());
+    url.setHost(config.hostName(), QUrl::DecodedMode);
+    url.setPort(config.port());
+    const QByteArray basePath = QUrl::toPercentEncoding(config.baseUrlPath(), "/");
+    url.setPath(QString::fromLatin1(basePath) + QLatin1Char('/') + path, QUrl::TolerantMode);
+    QStringList items;
+    for (const auto &item : query)
+        items.append(pathSegment(item.first) + QLatin1Char('=') + pathSegment(item.second));
+    if (!items.isEmpty())
+        url.setQuery(items.join(QLatin1Char('&')), QUrl::TolerantMode);
+    // The network stack resolves "." and ".." segments before sending, which would send the
+    // request somewhere else than it was built and signed for.
+    if (url.adjusted(QUrl::NormalizePathSegments) != url)
+        return QUrl();
+    return url;
+}
+
+QString KorvaneDealerAPI::pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QByteArray KorvaneDealerAPI::signedData(const QUrl &url, const QByteArray &body)
+{
+    QByteArray data = url.path(QUrl::FullyDecoded).mid(1).toLower().toUtf8();
+    const QString query = url.query(QUrl::FullyEncoded);
+    if (!query.isEmpty())
+        data += '?' + query.toLower().toUtf8();
+    return data + body;
+}
+
+ApiReply<Session> *KorvaneDealerAPI::getSession(const QString &iden, const QString &login,
+                                                const QString &password)
+{
+    Request request = baseRequest(createUrl(QStringLiteral("session")), Session(), Request::POST);
+    request.body = toCompactJson({ { QStringLiteral("Iden"), iden },
+                                   { QStringLiteral("Login"), login },
+                                   { QStringLiteral("Password"), password } });
+    request.networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, JsonContentType);
+    return execute<Session>(request);
+}
+
+ApiReply<Phone> *KorvaneDealerAPI::sendVerificationCode(const Session &session)
+{
+    Request request = baseRequest(createUrl(QStringLiteral("otp")), session, Request::POST);
+    request.networkRequest.setRawHeader(AuthorizationHeader, createAuthorizationHeader(session));
+    return execute<Phone>(request);
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::changePublicKey(const Session &session,
+                                                      const QByteArray &publicKey)
+{
+    auto *holder = new ApiReply<NullItem>;
+    holder->request = baseRequest(createUrl(QStringLiteral("Me/PublicKey")), session, Request::PUT);
+    holder->request.body = publicKey;
+    startCodeExchange(holder, [this, holder](IVerificationCodeInputProcess *process,
+                                             const QString &code) {
+        uploadKey(holder, process, code);
+    });
+    return holder;
+}
+
+ApiReply<DealerInfo> *KorvaneDealerAPI::getDealerInfo(const Session &session)
+{
+    return call<DealerInfo>(Request::GET, session, QStringLiteral("Me"));
+}
+
+ApiReply<Page<Point>> *KorvaneDealerAPI::getPoints(const Session &session, int skip, int take,
+                                                   bool includeUsers, const QString &q)
+{
+    QueryItems query;
+    if (!q.isEmpty())
+        query.append({ QStringLiteral("q"), q });
+    query.append({ QStringLiteral("includeUsers"), boolText(includeUsers) });
+    query.append({ QStringLiteral("skip"), QString::number(skip) });
+    query.append({ QStringLiteral("take"), QString::number(take) });
+    return call<Page<Point>>(Request::GET, session, QStringLiteral("Points"), query);
+}
+
+ApiReply<Point> *KorvaneDealerAPI::getPoint(const Session &session, int id, bool includeUsers)
+{
+    return call<Point>(Request::GET, session, pointPath(id),
+                       { { QStringLiteral("includeUsers"), boolText(includeUsers) } });
+}
+
+ApiReply<Point> *KorvaneDealerAPI::createPoint(const Session &session, int typeId,
+                                               const QString &title, bool useSerial)
+{
+    const QJsonObject body { { QStringLiteral("Title"), title },
+                             { QStringLiteral("TypeId"), typeId },
+                             { QStringLiteral("UseSerial"), useSerial } };
+    return call<Point>(Request::POST, session, QStringLiteral("Points"), {}, toCompactJson(body));
+}
+
+ApiReply<Point> *KorvaneDealerAPI::createPoint(const Session &session, int typeId,
+                                               const QString &title,
+                                               const QString &locationTypeId,
+                                               const QString &locality, const QString &street,
+                                               const QString &house, bool useSerial)
+{
+    const QJsonObject location { { QStringLiteral("House"), house },
+                                 { QStringLiteral("Locality"), locality },
+                                 { QStringLiteral("Street"), street },
+                                 { QStringLiteral("TypeId"), locationTypeId } };
+    const QJsonObject body { { QStringLiteral("Location"), location },
+                             { QStringLiteral("Title"), title },
+                             { QStringLiteral("TypeId"), typeId },
+                             { QStringLiteral("UseSerial"), useSerial } };
+    return call<Point>(Request::POST, session, QStringLiteral("Points"), {}, toCompactJson(body));
+}
+
+ApiReply<Point> *KorvaneDealerAPI::changePoint(const Session &session, int id,
+                                               const QString &title, bool isActive)
+{
+    const QJsonObject body { { QStringLiteral("IsActive"), isActive },
+                             { QStringLiteral("Title"), title } };
+    return call<Point>(Request::PUT, session, pointPath(id), {}, toCompactJson(body));
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::changePointLocation(const Session &session, int id,
+                                                          const Location &location)
+{
+    const QJsonObject body { { QStringLiteral("House"), location.house },
+                             { QStringLiteral("Locality"), location.locality.code },
+                             { QStringLiteral("Street"), location.street },
+                             { QStringLiteral("TypeId"), location.typeId } };
+    return call<NullItem>(Request::PUT, session, pointPath(id) + QStringLiteral("/Location"), {},
+                          toCompactJson(body));
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::unsetDeviceLink(const Session &session, int id)
+{
+    return call<NullItem>(Request::PUT, session, pointPath(id) + QStringLiteral("/Serial"));
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::ignoreDeviceLink(const Session &session, int id)
+{
+    return call<NullItem>(Request::DELETE, session, pointPath(id) + QStringLiteral("/Serial"));
+}
+
+ApiReply<User> *KorvaneDealerAPI::createUser(const Session &session, int pointId,
+                                             const QString &login, const QString &name,
+                                             const QString &password,
+                                             const QString &signatureType,
+                                             const QByteArray &publicKey)
+{
+    const QJsonObject signature { { QStringLiteral("PublicKey"), bodyText(publicKey) },
+                                  { QStringLiteral("SignatureType"), signatureType } };
+    const QJsonObject body { { QStringLiteral("Login"), login },
+                             { QStringLiteral("Name"), name },
+                             { QStringLiteral("Password"), password },
+                             { QStringLiteral("Signature"), signature } };
+    return call<User>(Request::POST, session, pointPath(pointId) + QStringLiteral("/Users"), {},
+                      toCompactJson(body));
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::changeUser(const Session &session, int pointId,
+                                                 const QString &login, const QString &name,
+                                                 bool isActive)
+{
+    const QJsonObject body { { QStringLiteral("IsActive"), isActive },
+                             { QStringLiteral("Name"), name } };
+    return call<NullItem>(Request::PUT, session, userPath(pointId, login), {},
+                          toCompactJson(body));
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::changeUserPassword(const Session &session, int pointId,
+                                                         const QString &login,
+                                                         const QString &newPassword)
+{
+    const QJsonObject body { { QStringLiteral("NewPassword"), newPassword } };
+    return call<NullItem>(Request::PUT, session,
+                          userPath(pointId, login) + QStringLiteral("/Password"), {},
+                          toCompactJson(body));
+}
+
+ApiReply<NullItem> *KorvaneDealerAPI::changeUserKey(const Session &session, int pointId,
+                                                    const QString &login,
+                                                    const QString &signatureType,
+                                                    const QByteArray &publicKey)
+{
+    const QJsonObject body { { QStringLiteral("PublicKey"), bodyText(publicKey) },
+                             { QStringLiteral("SignatureType"), signatureType } };
+    return call<NullItem>(Request::PUT, session, userPath(pointId, login) + QStringLiteral("/Key"),
+                          {}, toCompactJson(body));
+}
+
+ApiReply<Page<Locality>> *KorvaneDealerAPI::getLocalities(const Session &session,
+                                                          const QString &search, int take)
+{
+    const QueryItems query { { QStringLiteral("search"), search },
+                             { QStringLiteral("take"), QString::number(take) } };
+    return call<Page<Locality>>(Request::GET, session, QStringLiteral("Localities"), query);
+}
+
+ApiReply<QVector<LocationType>> *KorvaneDealerAPI::getLocationTypes(const Session &session)
+{
+    return call<QVector<LocationType>>(Request::GET, session,
+                                       QStringLiteral("Points/LocationTypes"));
+}
+
+ApiReply<QVector<PointType>> *KorvaneDealerAPI::getPointTypes(const Session &session)
+{
+    return call<QVector<PointType>>(Request::GET, session, QStringLiteral("PointTypes"));
+}
+
+ApiReply<QVector<SignatureType>> *KorvaneDealerAPI::getSignatureTypes(const Session &session)
+{
+    return call<QVector<SignatureType>>(Request::GET, session,
+                                        QStringLiteral("PointSignatureTypes"));
+}
+
+Request KorvaneDealerAPI::baseRequest(const QUrl &url, const Session &session,
+                                      Request::Type type) const
+{
+    Request request;
+    request.type = type;
+    request.session = session;
+    request.networkRequest.setUrl(url);
+    applyLanguageHeader(request.networkRequest);
+    return request;
+}
+
+QNetworkReply *KorvaneDealerAPI::send(const Request &request)
+{
+    QNetworkRequest networkRequest = request.networkRequest;
+    networkRequest.setTransferTimeout(transferTimeout);
+    switch (request.type) {
+    case Request::POST:
+        return manager->post(networkRequest, request.body);
+    case Request::PUT:
+        return manager->put(networkRequest, request.body);
+    case Request::DELETE:
+        return manager->deleteResource(networkRequest);
+    case Request::GET:
+        break;
+    }
+    return manager->get(networkRequest);
+}
+
+template<class T>
+ApiReply<T> *KorvaneDealerAPI::call(Request::Type type, const Session &session,
+                                    const QString &path, const QueryItems &query,
+                                    const QByteArray &body)
+{
+    return execute<T>(createRequest(createUrl(path, query), session, body, type));
+}
+
+template<class T>
+ApiReply<T> *KorvaneDealerAPI::execute(const Request &request)
+{
+    QNetworkReply *reply = send(request);
+    auto *holder = new ApiReply<T>;
+    holder->request = request;
+    watchReply(reply, holder);
+    return holder;
+}
+
+template<class T>
+void KorvaneDealerAPI::watchReply(QNetworkReply *reply, ApiReply<T> *holder)
+{
+    emit log(Request::typeName(holder->request.type) + QLatin1Char(' ')
+                 + reply->url().toDisplayString(),
+             false);
+    if (config.ignoreSslErrors())
+        connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply, holder] { onReplyFinished(reply, holder); },
+        Qt::DirectConnection);
+}
+
+template<class T>
+void KorvaneDealerAPI::onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder)
+{
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    emit log(QStringLiteral("HTTP status: %1").arg(status), false);
+    if (!std::is_same_v<T, Session>)
+        emit log(QStringLiteral("Data: %1").arg(oneLogLine(bodyText(body), LoggedBodyLimit)), true);
+    holder->error.networkError = reply->error();
+    const QString description = classify(reply, status, body, holder);
+    if (holder->error.type != Error::NoError) {
+        emit log(QStringLiteral("%1; Server error: %2; Description: %3")
+                     .arg(Error::typeName(holder->error.type),
+                          ServerError::typeName(holder->error.serverError.type),
+                          oneLogLine(description, LoggedErrorLimit)),
+                 false);
+    }
+    reply->deleteLater();
+    // A code request is never itself confirmed with a code.
+    if (!std::is_same_v<T, Phone>
+        && holder->error.serverError.type == ServerError::UserUnverified) {
+        startCodeExchange(holder, [this, holder](IVerificationCodeInputProcess *process,
+                                                 const QString &code) {
+            resendWithCode(holder, process, code);
+        });
+        return;
+    }
+    emit holder->signaler->signal();
+}
+
+template<class T>
+void KorvaneDealerAPI::startCodeExchange(ApiReply<T> *holder, const CodeAction &onCode)
+{
+    ApiReply<Phone> *codeReply = sendVerificationCode(holder->request.session);
+    connect(
+        codeReply->signaler, &ReplySignaler::signal, this,
+        [this, codeReply, holder, onCode] { requestCode(codeReply, holder, onCode); },
+        Qt::DirectConnection);
+}
+
+template<class T>
+void KorvaneDealerAPI::requestCode(ApiReply<Phone> *codeReply, ApiReply<T> *holder,
+                                   const CodeAction &onCode)
+{
+    if (codeReply->error.type != Error::NoError) {
+        holder->error = codeReply->error;
+        emit holder->signaler->signal();
+    } else {
+        askForCode(holder, codeReply->value.phone, onCode);
+    }
+    delete codeReply;
+}
+
+template<class T>
+void KorvaneDealerAPI::askForCode(ApiReply<T> *holder, const QString &phone,
+                                  const CodeAction &onCode)
+{
+    if (!creater) {
+        emit log(QStringLiteral("No one-time code entry is available"), false);
+        cancelCode(holder, nullptr);
+        return;
+    }
+    IVerificationCodeInputProcess *process = creater->create();
+    connect(
+        process->signaler, &VerificationCodeInputProcessSignaler::finished, this,
+        [this, holder, phone, onCode, process](const QString &typed) {
+            const QString code = typed.trimmed();
+            if (isWellFormedCode(code)) {
+                onCode(process, code);
+                return;
+            }
+            emit log(QStringLiteral("The one-time code must be letters and digits"), false);
+            releaseProcess(process);
+            askForCode(holder, phone, onCode);
+        },
+        Qt::DirectConnection);
+    connect(
+        process->signaler, &VerificationCodeInputProcessSignaler::canceled, this,
+        [this, holder, process] { cancelCode(holder, process); }, Qt::DirectConnection);
+    process->start(phone);
+}
+
+template<class T>
+void KorvaneDealerAPI::resendWithCode(ApiReply<T> *holder, IVerificationCodeInputProcess *process,
+                                      const QString &code)
+{
+    Request request = holder->request;
+    request.networkRequest.setRawHeader(AuthorizationHeader,
+                                        createAuthorizationHeader(request.session, code));
+    ApiReply<T> *resent = execute<T>(request);
+    connect(
+        resent->signaler, &ReplySignaler::signal, this,
+        [this, holder, resent, process] { takeResentResult(holder, resent, process); },
+        Qt::DirectConnection);
+}
+
+template<class T>
+void KorvaneDealerAPI::takeResentResult(ApiReply<T> *holder, ApiReply<T> *resent,
+                                        IVerificationCodeInputProcess *process)
+{
+    holder->error = resent->error;
+    holder->value = resent->value;
+    emit holder->signaler->signal();
+    releaseProcess(process);
+    delete resent;
+}
+
+template<class T>
+void KorvaneDealerAPI::cancelCode(ApiReply<T> *holder, IVerificationCodeInputProcess *process)
+{
+    holder->error = Error();
+    holder->error.type = Error::CancelError;
+    releaseProcess(process);
+    emit holder->signaler->signal();
+}
+
+void KorvaneDealerAPI::uploadKey(ApiReply<NullItem> *holder,
+                                 IVerificationCodeInputProcess *process, const QString &code)
+{
+    holder->request.networkRequest.setRawHeader(
+        AuthorizationHeader, createAuthorizationHeader(holder->request.session, code));
+    releaseProcess(process);
+    watchReply(send(holder->request), holder);
+}
+
+// A process may still be inside its own signal, so it goes only once control is back in the
+// event loop.
+void KorvaneDealerAPI::releaseProcess(IVerificationCodeInputProcess *process)
+{
+    if (!process)
+        return;
+    process->signaler->disconnect(this);
+    if (auto *object = dynamic_cast<QObject *>(process))
+        object->deleteLater();
+    else
+        QTimer::singleShot(0, [process] { delete process; });
+}
+
+} // namespace Rest

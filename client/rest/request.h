@@ -1,0 +1,38 @@
+#ifndef CLIENT_REST_REQUEST_H
+#define CLIENT_REST_REQUEST_H
+
+#include "client/client_export.h"
+#include "client/rest/session.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
+
+namespace Rest {
+
+// One dealer API request as it is sent: method, the session it was built with, body, and the
+// network request with URL and headers.
+class CLIENT_EXPORT Request
+{
+    Q_GADGET
+
+public:
+    enum Type {
+        GET = 0,
+        POST = 1,
+        PUT = 2,
+        DELETE = 3,
+    };
+    Q_ENUM(Type)
+
+    static QString typeName(Type type);
+
+    Type type = GET;
+    Session session;
+    QByteArray body;
+    QNetworkRequest networkRequest;
+};
+
+} // namespace Rest
+
+#endif

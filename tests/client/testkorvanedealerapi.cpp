@@ -1,0 +1,735 @@
+#include "apitestsupport.h"
+#include "dealerserver.h"
+
+#include "client/rest/korvanedealerapi.h"
+
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace ApiTestSupport;
+
+// What one operation reports: an empty text when it ended well with the value expected.
+using Operation = std::function<QString(Rest::KorvaneDealerAPI &, const Rest::Session &)>;
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Rest::QueryItems)
+
+namespace {
+
+const QString OperatorPassword = QStringLiteral("demo-oper1");
+const QString CyrillicLogin = QStringLiteral("Иван Петров");
+const QString CyrillicLoginOnWire
+    = QStringLiteral("%D0%98%D0%B2%D0%B0%D0%BD%20%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2");
+
+template<class T, class Check>
+QString outcome(Rest::ApiReply<T> *pending, Check check)
+{
+    const auto reply = waitForReply(pending);
+    if (!reply)
+        return QStringLiteral("no signal");
+    if (reply->error.type != Rest::Error::NoError)
+        return QStringLiteral("%1, HTTP %2, %3")
+            .arg(Rest::Error::typeName(reply->error.type))
+            .arg(reply->error.serverError.httpStatus)
+            .arg(reply->error.serverError.message);
+    return check(reply->value) ? QString() : QStringLiteral("unexpected value");
+}
+
+bool anyValue(const Rest::NullItem &)
+{
+    return true;
+}
+
+template<class T>
+Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
+{
+    const auto reply = waitForReply(pending);
+    return reply ? reply->error.type : Rest::Error::CancelError;
+}
+
+} // namespace
+
+class TestKorvaneDealerAPI : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void signedData_data();
+    void signedData();
+    void signatureVerifiesWithOpenssl();
+    void operations_data();
+    void operations();
+    void errorReplies_data();
+    void errorReplies();
+    void answersWithoutValue_data();
+    void answersWithoutValue();
+    void serverErrorTextKeptToOneLine();
+    void brokenTransfers_data();
+    void brokenTransfers();
+    void untrustedCertificateSendsNothing();
+    void searchTextsReachServerUnchanged_data();
+    void searchTextsReachServerUnchanged();
+    void loginStaysOneSegment_data();
+    void loginStaysOneSegment();
+    void languageHeader_data();
+    void languageHeader();
+    void unsignedWithoutPrivateKey_data();
+    void unsignedWithoutPrivateKey();
+    void logCarriesNoSecret();
+
+private:
+    std::unique_ptr<Rest::KorvaneDealerAPI> signedApi();
+    QJsonObject onlyRequestSince(int mark);
+    QString publicKeyPath() const;
+
+    DealerServer server;
+    QSslConfiguration systemTrust;
+    QTemporaryDir files;
+    QStringList logLines;
+    QStringList secrets;
+    Rest::Session session;
+};
+
+void TestKorvaneDealerAPI::initTestCase()
+{
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    systemTrust = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+    auto api = signedApi();
+    const auto reply = waitForReply(
+        api->getSession(QStringLiteral("1001"), QStringLiteral("oper1"), OperatorPassword));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, Rest::Error::NoError);
+    session = reply->value;
+    QVERIFY(!session.sessionKey.isEmpty());
+    secrets << OperatorPassword << session.sessionKey;
+    QCOMPARE(QProcess::execute("openssl", { "rsa", "-inform", "MSBLOB", "-in",
+                                            DealerServer::operatorKeyPath(), "-pubout",
+                                            "-outform", "MSBLOB", "-out", publicKeyPath() }),
+             0);
+}
+
+QString TestKorvaneDealerAPI::publicKeyPath() const
+{
+    return files.filePath(QStringLiteral("operator.public.key"));
+}
+
+void TestKorvaneDealerAPI::init()
+{
+    server.clearFaults();
+}
+
+std::unique_ptr<Rest::KorvaneDealerAPI> TestKorvaneDealerAPI::signedApi()
+{
+    auto api = newApi(server, &logLines, DealerServer::operatorKeyPath());
+    api->setTransferTimeout(1000);
+    return api;
+}
+
+QJsonObject TestKorvaneDealerAPI::onlyRequestSince(int mark)
+{
+    const QList<QJsonObject> entries = server.requestsSince(mark);
+    return entries.size() == 1 ? entries.first() : QJsonObject();
+}
+
+void TestKorvaneDealerAPI::signedData_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Rest::QueryItems>("query");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("onWire");
+    QTest::addColumn<QByteArray>("signedBytes");
+
+    QTest::newRow("point search") << QStringLiteral("Points")
+                                  << Rest::QueryItems { { "q", "Abc" },
+                                                        { "includeUsers", "true" },
+                                                        { "skip", "0" },
+                                                        { "take", "25" } }
+                                  << QByteArray()
+                                  << QByteArray("/api/v2/Points?q=Abc&includeUsers=true&skip=0&take=25")
+                                  << QByteArray("api/v2/points?q=abc&includeusers=true&skip=0&take=25");
+    QTest::newRow("path only") << QStringLiteral("Me") << Rest::QueryItems() << QByteArray()
+                               << QByteArray("/api/v2/Me") << QByteArray("api/v2/me");
+    QTest::newRow("body follows the path")
+        << QStringLiteral("Points/17") << Rest::QueryItems() << QByteArray("{\"IsActive\":true}")
+        << QByteArray("/api/v2/Points/17") << QByteArray("api/v2/points/17{\"IsActive\":true}");
+    QTest::newRow("cyrillic login with a space")
+        << QStringLiteral("Points/17/Users/") + Rest::KorvaneDealerAPI::pathSegment(CyrillicLogin)
+        << Rest::QueryItems() << QByteArray()
+        << QByteArray("/api/v2/Points/17/Users/") + CyrillicLoginOnWire.toLatin1()
+        << QStringLiteral("api/v2/points/17/users/иван петров").toUtf8();
+    QTest::newRow("escapes signed lower-cased")
+        << QStringLiteral("Localities") << Rest::QueryItems { { "search", "А б" } } << QByteArray()
+        << QByteArray("/api/v2/Localities?search=%D0%90%20%D0%B1")
+        << QByteArray("api/v2/localities?search=%d0%90%20%d0%b1");
+    QTest::newRow("reserved characters in a value")
+        << QStringLiteral("Points") << Rest::QueryItems { { "q", "a+b&c=100%41" } } << QByteArray()
+        << QByteArray("/api/v2/Points?q=a%2Bb%26c%3D100%2541")
+        << QByteArray("api/v2/points?q=a%2bb%26c%3d100%2541");
+}
+
+void TestKorvaneDealerAPI::signedData()
+{
+    QFETCH(QString, path);
+    QFETCH(Rest::QueryItems, query);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, onWire);
+    QFETCH(QByteArray, signedBytes);
+
+    const auto api = signedApi();
+    const QUrl url = api->createUrl(path, query);
+    QCOMPARE(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority), onWire);
+    QCOMPARE(Rest::KorvaneDealerAPI::signedData(url, body), signedBytes);
+}
+
+void TestKorvaneDealerAPI::signatureVerifiesWithOpenssl()
+{
+    const auto api = signedApi();
+    const QUrl url = api->createUrl(QStringLiteral("Points"), { { "q", "Abc" },
+                                                                 { "includeUsers", "true" },
+                                                                 { "skip", "0" },
+                                                                 { "take", "25" } });
+    QByteArray signature = QByteArray::fromBase64(api->createSignature(url, QByteArray()));
+    QCOMPARE(signature.size(), 128);
+    std::reverse(signature.begin(), signature.end());
+
+    const QString dataPath = files.filePath(QStringLiteral("signed.bin"));
+    const QString signaturePath = files.filePath(QStringLiteral("signature.bin"));
+    const QString pemPath = files.filePath(QStringLiteral("operator.public.pem"));
+    QFile data(dataPath);
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write("api/v2/points?q=abc&includeusers=true&skip=0&take=25");
+    data.close();
+    QFile signatureFile(signaturePath);
+    QVERIFY(signatureFile.open(QIODevice::WriteOnly));
+    signatureFile.write(signature);
+    signatureFile.close();
+    QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                               { QStringLiteral("rsa"), QStringLiteral("-inform"),
+                                 QStringLiteral("MSBLOB"), QStringLiteral("-in"),
+                                 DealerServer::operatorKeyPath(), QStringLiteral("-pubout"),
+                                 QStringLiteral("-out"), pemPath }),
+             0);
+
+    QProcess verify;
+    verify.start(QStringLiteral("openssl"),
+                 { QStringLiteral("dgst"), QStringLiteral("-md5"), QStringLiteral("-verify"),
+                   pemPath, QStringLiteral("-signature"), signaturePath, dataPath });
+    QVERIFY(verify.waitForFinished());
+    QCOMPARE(verify.exitCode(), 0);
+    QCOMPARE(verify.readAllStandardOutput().trimmed(), QByteArray("Verified OK"));
+}
+
+void TestKorvaneDealerAPI::operations_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("body");
+
+    const QString user = QStringLiteral("/api/v2/Points/14/Users/") + CyrillicLoginOnWire;
+
+    QTest::newRow("getDealerInfo")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getDealerInfo(session), [](const Rest::DealerInfo &dealer) {
+                   return dealer.agentName == QStringLiteral("ООО «Корвейн Север»");
+               });
+           })
+        << "GET" << "/api/v2/Me" << QString();
+    QTest::newRow("getPoints")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getPoints(session, 0, 25, true, QStringLiteral("Киоск")),
+                              [](const Rest::Page<Rest::Point> &page) {
+                                  return page.total > 0 && page.values.first().title.contains("Киоск");
+                              });
+           })
+        << "GET"
+        << "/api/v2/Points?q=%D0%9A%D0%B8%D0%BE%D1%81%D0%BA&includeUsers=true&skip=0&take=25"
+        << QString();
+    QTest::newRow("getPoints without search")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getPoints(session, 50, 25, false, QString()),
+                              [](const Rest::Page<Rest::Point> &page) {
+                                  return page.skip == 50 && page.values.size() == 25
+                                      && page.values.first().users.isEmpty();
+                              });
+           })
+        << "GET" << "/api/v2/Points?includeUsers=false&skip=50&take=25" << QString();
+    QTest::newRow("getPoint")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getPoint(session, 14, true), [](const Rest::Point &point) {
+                   return point.id == 14 && !point.users.isEmpty();
+               });
+           })
+        << "GET" << "/api/v2/Points/14?includeUsers=true" << QString();
+    QTest::newRow("createPoint")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.createPoint(session, 3, QStringLiteral("Тестовая точка"), true),
+                              [](const Rest::Point &point) {
+                                  return point.id > 0 && point.title == "Тестовая точка";
+                              });
+           })
+        << "POST" << "/api/v2/Points"
+        << QStringLiteral("{\"Title\":\"Тестовая точка\",\"TypeId\":3,\"UseSerial\":true}");
+    QTest::newRow("createPoint with address")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.createPoint(session, 3, QStringLiteral("Точка с адресом"),
+                                              QStringLiteral("1"), QStringLiteral("77000000000"),
+                                              QStringLiteral("ул. Тверская"), QStringLiteral("1"),
+                                              false),
+                              [](const Rest::Point &point) {
+                                  return point.location.locality.locality == "Москва";
+                              });
+           })
+        << "POST" << "/api/v2/Points"
+        << QStringLiteral("{\"Location\":{\"House\":\"1\",\"Locality\":\"77000000000\","
+                          "\"Street\":\"ул. Тверская\",\"TypeId\":\"1\"},"
+                          "\"Title\":\"Точка с адресом\",\"TypeId\":3,\"UseSerial\":false}");
+    QTest::newRow("changePoint")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.changePoint(session, 14, QStringLiteral("Киоск у метро"), true),
+                              [](const Rest::Point &point) { return point.id == 14; });
+           })
+        << "PUT" << "/api/v2/Points/14"
+        << QStringLiteral("{\"IsActive\":true,\"Title\":\"Киоск у метро\"}");
+    QTest::newRow("changePointLocation")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               Rest::Location location;
+               location.typeId = QStringLiteral("2");
+               location.locality.code = QStringLiteral("77000000000");
+               location.locality.region = QStringLiteral("not sent");
+               location.street = QStringLiteral("Арбат");
+               location.house = QStringLiteral("5");
+               return outcome(api.changePointLocation(session, 14, location), anyValue);
+           })
+        << "PUT" << "/api/v2/Points/14/Location"
+        << QStringLiteral("{\"House\":\"5\",\"Locality\":\"77000000000\",\"Street\":\"Арбат\","
+                          "\"TypeId\":\"2\"}");
+    QTest::newRow("unsetDeviceLink")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.unsetDeviceLink(session, 14), anyValue);
+           })
+        << "PUT" << "/api/v2/Points/14/Serial" << QString();
+    QTest::newRow("ignoreDeviceLink")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.ignoreDeviceLink(session, 14), anyValue);
+           })
+        << "DELETE" << "/api/v2/Points/14/Serial" << QString();
+    QTest::newRow("createUser")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.createUser(session, 14, CyrillicLogin, QStringLiteral("Иван"),
+                                             QStringLiteral("user-secret-1"),
+                                             QStringLiteral("pwd"), QByteArray()),
+                              [](const Rest::User &user) { return user.login == CyrillicLogin; });
+           })
+        << "POST" << "/api/v2/Points/14/Users"
+        << QStringLiteral("{\"Login\":\"Иван Петров\",\"Name\":\"Иван\",\"Password\":\"***\","
+                          "\"Signature\":{\"PublicKey\":\"\",\"SignatureType\":\"pwd\"}}");
+    QTest::newRow("changeUser")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(
+                   api.changeUser(session, 14, CyrillicLogin, QStringLiteral("Иван П."), false),
+                   anyValue);
+           })
+        << "PUT" << user << QStringLiteral("{\"IsActive\":false,\"Name\":\"Иван П.\"}");
+    QTest::newRow("changeUserPassword")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.changeUserPassword(session, 14, CyrillicLogin,
+                                                     QStringLiteral("user-secret-2")),
+                              anyValue);
+           })
+        << "PUT" << user + "/Password" << QStringLiteral("{\"NewPassword\":\"***\"}");
+    QTest::newRow("changeUserKey")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.changeUserKey(session, 14, CyrillicLogin, QStringLiteral("pwd"),
+                                                QByteArray()),
+                              anyValue);
+           })
+        << "PUT" << user + "/Key" << QStringLiteral("{\"PublicKey\":\"\",\"SignatureType\":\"pwd\"}");
+    QTest::newRow("getLocalities")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getLocalities(session, QStringLiteral("Мос"), 10),
+                              [](const Rest::Page<Rest::Locality> &page) {
+                                  return page.values.first().locality == "Москва";
+                              });
+           })
+        << "GET" << "/api/v2/Localities?search=%D0%9C%D0%BE%D1%81&take=10" << QString();
+    QTest::newRow("getLocalities with empty search")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getLocalities(session, QString(), 10),
+                              [](const Rest::Page<Rest::Locality> &page) {
+                                  return page.values.size() == 10;
+                              });
+           })
+        << "GET" << "/api/v2/Localities?search=&take=10" << QString();
+    QTest::newRow("getLocationTypes")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getLocationTypes(session),
+                              [](const QVector<Rest::LocationType> &types) {
+                                  return types.size() == 5 && types.first().id == "1";
+                              });
+           })
+        << "GET" << "/api/v2/Points/LocationTypes" << QString();
+    QTest::newRow("getPointTypes")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getPointTypes(session), [](const QVector<Rest::PointType> &types) {
+                   return types.size() == 8 && types.first().signatureTypes.size() == 2;
+               });
+           })
+        << "GET" << "/api/v2/PointTypes" << QString();
+    QTest::newRow("getSignatureTypes")
+        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+               return outcome(api.getSignatureTypes(session),
+                              [](const QVector<Rest::SignatureType> &types) {
+                                  return types.size() == 5 && types.first().id == "capi";
+                              });
+           })
+        << "GET" << "/api/v2/PointSignatureTypes" << QString();
+}
+
+void TestKorvaneDealerAPI::operations()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, method);
+    QFETCH(QString, target);
+    QFETCH(QString, body);
+
+    const auto api = signedApi();
+    const int mark = server.requestMark();
+    QCOMPARE(operation(*api, session), QString());
+
+    const QJsonObject entry = onlyRequestSince(mark);
+    QCOMPARE(entry.value("method").toString(), method);
+    QCOMPARE(entry.value("target").toString(), target);
+    QCOMPARE(entry.value("body").toString(), body);
+    QCOMPARE(loggedHeader(entry, "Content-Type"),
+             body.isEmpty() ? QString() : QStringLiteral("application/json"));
+    QCOMPARE(loggedHeader(entry, "Authorization"), QStringLiteral("Korvane ***, signature=***"));
+    QCOMPARE(loggedHeader(entry, "Accept-Language"), QStringLiteral("en-us"));
+    QCOMPARE(entry.value("signature").toString(), QStringLiteral("ok"));
+}
+
+void TestKorvaneDealerAPI::errorReplies_data()
+{
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<Rest::Error::Type>("type");
+    QTest::addColumn<Rest::ServerError::Type>("serverType");
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("fields");
+
+    const auto body = [](int status, const char *text) {
+        return QJsonObject { { "type", "body" }, { "status", status }, { "body", text } };
+    };
+    const auto error = [](int status, const char *code, const char *message) {
+        return QJsonObject {
+            { "type", "error" }, { "status", status }, { "code", code }, { "message", message }
+        };
+    };
+
+    QTest::newRow("404 with empty body") << body(404, "") << Rest::Error::ServerError
+                                         << Rest::ServerError::UnknowError << 404 << "" << ""
+                                         << "";
+    QTest::newRow("400 with fields")
+        << QJsonObject { { "type", "error" },
+                         { "status", 400 },
+                         { "code", "InvalidRequest" },
+                         { "message", "Bad title" },
+                         { "fields",
+                           QJsonObject { { "Title", QJsonArray { "Too long", "Not unique" } },
+                                         { "Name", QJsonArray { "Required" } } } } }
+        << Rest::Error::ServerError << Rest::ServerError::BadRequest << 400 << "InvalidRequest"
+        << "Bad title" << "Name: Required; Title: Too long, Not unique";
+    QTest::newRow("401 not JSON") << body(401, "<html>denied</html>") << Rest::Error::ServerError
+                                  << Rest::ServerError::UserUnauthorized << 401 << "" << "" << "";
+    QTest::newRow("403 permissions")
+        << error(403, "Permissions", "") << Rest::Error::ServerError
+        << Rest::ServerError::Permissions << 403 << "Permissions" << "" << "";
+    QTest::newRow("500 session expired")
+        << error(500, "SessionExpired", "Gone") << Rest::Error::ServerError
+        << Rest::ServerError::SessionExpired << 500 << "SessionExpired" << "Gone" << "";
+    QTest::newRow("code compared case-sensitively")
+        << error(401, "sessionexpired", "") << Rest::Error::ServerError
+        << Rest::ServerError::UserUnauthorized << 401 << "sessionexpired" << "" << "";
+    QTest::newRow("499") << error(499, "Odd", "") << Rest::Error::ServerError
+                         << Rest::ServerError::UnknowError << 499 << "Odd" << "" << "";
+    QTest::newRow("503 empty") << body(503, "") << Rest::Error::ServerError
+                               << Rest::ServerError::UnknowError << 503 << "" << "" << "";
+    QTest::newRow("204 is not success") << body(204, "") << Rest::Error::ServerError
+                                        << Rest::ServerError::UnknowError << 204 << "" << ""
+                                        << "";
+    QTest::newRow("200 empty") << body(200, "") << Rest::Error::ParseError
+                               << Rest::ServerError::NoError << 0 << "" << "" << "";
+    QTest::newRow("200 broken JSON") << body(200, "{\"Title\":") << Rest::Error::ParseError
+                                     << Rest::ServerError::NoError << 0 << "" << "" << "";
+    QTest::newRow("200 array for an object") << body(200, "[]") << Rest::Error::ParseError
+                                             << Rest::ServerError::NoError << 0 << "" << ""
+                                             << "";
+}
+
+void TestKorvaneDealerAPI::errorReplies()
+{
+    QFETCH(QJsonObject, action);
+    QFETCH(Rest::Error::Type, type);
+    QFETCH(Rest::ServerError::Type, serverType);
+    QFETCH(int, httpStatus);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QString, fields);
+
+    server.addFault({ { "method", "GET" }, { "path", "me" }, { "action", action } });
+    const auto api = signedApi();
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QVERIFY(reply);
+    const Rest::ServerError &serverError = reply->error.serverError;
+    QCOMPARE(reply->error.type, type);
+    QCOMPARE(serverError.type, serverType);
+    QCOMPARE(serverError.httpStatus, httpStatus);
+    QCOMPARE(serverError.code, code);
+    QCOMPARE(serverError.message, message);
+    QStringList fieldTexts;
+    for (const Rest::FieldError &field : serverError.fields)
+        fieldTexts.append(field.name + ": " + field.messages.join(", "));
+    QCOMPARE(fieldTexts.join("; "), fields);
+    QVERIFY(reply->value.agentName.isEmpty());
+    QVERIFY(logLines.last().startsWith(Rest::Error::typeName(type) + "; Server error: "
+                                       + Rest::ServerError::typeName(serverType)));
+}
+
+void TestKorvaneDealerAPI::answersWithoutValue_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<Rest::Error::Type>("type");
+
+    const Operation signIn = [](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
+        return Rest::Error::typeName(errorType(api.getSession("1001", "oper1", OperatorPassword)));
+    };
+    const Operation createPoint = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return Rest::Error::typeName(errorType(api.createPoint(session, 3, "Без номера", false)));
+    };
+    const Operation createUser = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return Rest::Error::typeName(
+            errorType(api.createUser(session, 14, "nobody", "", "x", "pwd", QByteArray())));
+    };
+    const Operation getPoints = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return Rest::Error::typeName(errorType(api.getPoints(session, 0, 25, true, QString())));
+    };
+    const Operation changeUser = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return Rest::Error::typeName(errorType(api.changeUser(session, 14, "x", "y", true)));
+    };
+
+    QTest::newRow("session without key") << signIn << "session"
+                                         << "{\"Expire\":\"2030-01-01T00:00:00\"}"
+                                         << Rest::Error::ParseError;
+    QTest::newRow("session, empty body") << signIn << "session" << "" << Rest::Error::ParseError;
+    QTest::newRow("created point without id") << createPoint << "points" << "{\"Title\":\"x\"}"
+                                              << Rest::Error::ParseError;
+    QTest::newRow("created user without login") << createUser << "points/14/users"
+                                                 << "{\"Name\":\"x\"}"
+                                                 << Rest::Error::ParseError;
+    QTest::newRow("page, empty body") << getPoints << "points" << "" << Rest::Error::ParseError;
+    QTest::newRow("nothing expected, empty body") << changeUser << "points/14/users/x" << ""
+                                                  << Rest::Error::NoError;
+}
+
+void TestKorvaneDealerAPI::answersWithoutValue()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, path);
+    QFETCH(QString, body);
+    QFETCH(Rest::Error::Type, type);
+
+    server.addFault({ { "path", path },
+                      { "action", QJsonObject { { "type", "body" }, { "body", body } } } });
+    const auto api = signedApi();
+    QCOMPARE(operation(*api, session), Rest::Error::typeName(type));
+}
+
+void TestKorvaneDealerAPI::serverErrorTextKeptToOneLine()
+{
+    const QString text = QStringLiteral("first line\r\nsecond line ") + QString(2000, 'x');
+    server.addFault(
+        { { "path", "me" },
+          { "action", QJsonObject { { "type", "body" }, { "status", 500 }, { "body", text } } } });
+    const auto api = signedApi();
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, Rest::Error::ServerError);
+    const QString line = logLines.last();
+    QVERIFY(line.startsWith("ServerError; Server error: UnknowError; Description: "
+                            "first line\\r\\nsecond line xxx"));
+    QVERIFY(!line.contains('\n') && !line.contains('\r'));
+    QVERIFY(line.size() < 500);
+}
+
+void TestKorvaneDealerAPI::brokenTransfers_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("networkError");
+
+    QTest::newRow("stall") << "stall" << int(QNetworkReply::OperationCanceledError);
+    QTest::newRow("truncated 200 body") << "truncate"
+                                        << int(QNetworkReply::RemoteHostClosedError);
+    QTest::newRow("connection reset") << "reset" << int(QNetworkReply::RemoteHostClosedError);
+}
+
+void TestKorvaneDealerAPI::brokenTransfers()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, networkError);
+
+    // Every matching request, since the network stack tries a reset request once more itself.
+    server.addFault({ { "path", "points/*" },
+                      { "times", 0 },
+                      { "action", QJsonObject { { "type", fault } } } });
+    const auto api = signedApi();
+    api->setTransferTimeout(500);
+    const auto reply = waitForReply(api->getPoint(session, 14, true));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, Rest::Error::NetworkError);
+    QCOMPARE(reply->error.networkError, networkError);
+    QCOMPARE(reply->value.id, -1);
+}
+
+void TestKorvaneDealerAPI::untrustedCertificateSendsNothing()
+{
+    QSslConfiguration::setDefaultConfiguration(systemTrust);
+    const auto api = signedApi();
+    const int mark = server.requestMark();
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, Rest::Error::NetworkError);
+    QCOMPARE(reply->error.networkError, int(QNetworkReply::SslHandshakeFailedError));
+    QCOMPARE(server.requestsSince(mark).size(), 0);
+}
+
+void TestKorvaneDealerAPI::searchTextsReachServerUnchanged_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("plus") << "a+b" << "q=a%2Bb&includeUsers=true&skip=0&take=25";
+    QTest::newRow("percent") << "100%41" << "q=100%2541&includeUsers=true&skip=0&take=25";
+    QTest::newRow("ampersand") << "x&y" << "q=x%26y&includeUsers=true&skip=0&take=25";
+}
+
+void TestKorvaneDealerAPI::searchTextsReachServerUnchanged()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, query);
+
+    const auto api = signedApi();
+    const int mark = server.requestMark();
+    const auto reply = waitForReply(api->getPoints(session, 0, 25, true, search));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, Rest::Error::NoError);
+    const QJsonObject entry = onlyRequestSince(mark);
+    QCOMPARE(entry.value("query").toString(), query);
+    QCOMPARE(QUrlQuery(query).queryItemValue("q", QUrl::FullyDecoded), search);
+    QCOMPARE(entry.value("signature").toString(), QStringLiteral("ok"));
+}
+
+void TestKorvaneDealerAPI::loginStaysOneSegment_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<Rest::Error::Type>("type");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("slash") << "../Me" << Rest::Error::ServerError
+                           << "/api/v2/Points/14/Users/..%2FMe/Password";
+    QTest::newRow("dot dot") << ".." << Rest::Error::NetworkError << QString();
+    QTest::newRow("dot") << "." << Rest::Error::NetworkError << QString();
+}
+
+void TestKorvaneDealerAPI::loginStaysOneSegment()
+{
+    QFETCH(QString, login);
+    QFETCH(Rest::Error::Type, type);
+    QFETCH(QString, path);
+
+    const auto api = signedApi();
+    const int mark = server.requestMark();
+    const auto reply = waitForReply(
+        api->changeUserPassword(session, 14, login, QStringLiteral("user-secret-3")));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, type);
+    const QList<QJsonObject> entries = server.requestsSince(mark);
+    if (path.isEmpty()) {
+        QCOMPARE(entries.size(), 0);
+        return;
+    }
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().value("path").toString(), path);
+    QCOMPARE(reply->error.serverError.httpStatus, 404);
+}
+
+void TestKorvaneDealerAPI::languageHeader_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("header");
+
+    QTest::newRow("EN") << "EN" << "en-us";
+    QTest::newRow("empty") << "" << "en-us";
+    QTest::newRow("ru") << "ru" << "ru-ru";
+    QTest::newRow("de") << "de" << QString();
+}
+
+void TestKorvaneDealerAPI::languageHeader()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, header);
+
+    const auto api = signedApi();
+    api->setLanguage(language);
+    const int mark = server.requestMark();
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QVERIFY(reply);
+    QCOMPARE(QString::fromLatin1(reply->request.networkRequest.rawHeader("Accept-Language")),
+             header);
+    if (!header.isEmpty())
+        QCOMPARE(loggedHeader(onlyRequestSince(mark), "Accept-Language"), header);
+}
+
+void TestKorvaneDealerAPI::unsignedWithoutPrivateKey_data()
+{
+    QTest::addColumn<QString>("keyPath");
+
+    QTest::newRow("no key") << QString();
+    QTest::newRow("missing file") << "/nonexistent/operator.private.key";
+    QTest::newRow("public key only") << publicKeyPath();
+}
+
+void TestKorvaneDealerAPI::unsignedWithoutPrivateKey()
+{
+    QFETCH(QString, keyPath);
+
+    const auto api = newApi(server, &logLines, keyPath);
+    const int mark = server.requestMark();
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.serverError.type, Rest::ServerError::SignatureInvalid);
+    const QJsonObject entry = onlyRequestSince(mark);
+    QCOMPARE(loggedHeader(entry, "Authorization"), QStringLiteral("Korvane ***"));
+    QCOMPARE(entry.value("signature").toString(), QStringLiteral("absent"));
+}
+
+void TestKorvaneDealerAPI::logCarriesNoSecret()
+{
+    QVERIFY(logLines.size() > 50);
+    QCOMPARE(linesWithSecrets(logLines, secrets + QStringList { "user-secret", "signature=" }),
+             QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestKorvaneDealerAPI)
+#include "testkorvanedealerapi.moc"
