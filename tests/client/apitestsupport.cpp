@@ -5,8 +5,8 @@
 
 namespace ApiTestSupport {
 
-std::unique_ptr<Rest::KorvaneDealerAPI> newApi(const DealerServer &server, QStringList *lines,
-                                               const QString &keyPath)
+std::unique_ptr<Rest::KorvaneDealerAPI> newApi(
+    const DealerServer &server, QStringList *lines, const QString &keyPath)
 {
     auto api = std::make_unique<Rest::KorvaneDealerAPI>();
     ClientConfig config;
@@ -15,7 +15,7 @@ std::unique_ptr<Rest::KorvaneDealerAPI> newApi(const DealerServer &server, QStri
     api->setKeyPath(keyPath);
     api->setLanguage(QStringLiteral("en"));
     QObject::connect(api.get(), &Rest::KorvaneDealerAPI::log,
-                     [lines](const QString &text, bool) { lines->append(text); });
+        [lines](const QString &text, bool) { lines->append(text); });
     return api;
 }
 

@@ -42,20 +42,18 @@ DealerServer::~DealerServer()
 bool DealerServer::start(const QStringList &arguments)
 {
     process.setProgram(QStringLiteral("/usr/bin/python3"));
-    process.setArguments(QStringList { sourcePath(QStringLiteral("tools/dealersim/dealersim.py")),
-                                       QStringLiteral("--state"), state.path(),
-                                       QStringLiteral("--port"), QStringLiteral("0"),
-                                       QStringLiteral("--control-port"), QStringLiteral("0"),
-                                       QStringLiteral("--update-port"), QStringLiteral("0"),
-                                       QStringLiteral("--watch-stdin") }
-                         + arguments);
+    process.setArguments(
+        QStringList { sourcePath(QStringLiteral("tools/dealersim/dealersim.py")),
+            QStringLiteral("--state"), state.path(), QStringLiteral("--port"), QStringLiteral("0"),
+            QStringLiteral("--control-port"), QStringLiteral("0"), QStringLiteral("--update-port"),
+            QStringLiteral("0"), QStringLiteral("--watch-stdin") }
+        + arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.setStandardErrorFile(state.filePath(QStringLiteral("console.log")));
     process.start();
-    while (!process.canReadLine() && process.waitForReadyRead(StartTimeout)) {
-    }
+    while (!process.canReadLine() && process.waitForReadyRead(StartTimeout)) { }
     status = QJsonDocument::fromJson(process.readLine()).object();
     if (status.value(QStringLiteral("port")).toInt() > 0)
         return true;
@@ -107,8 +105,8 @@ QString DealerServer::operatorKeyPath()
     return sourcePath(QStringLiteral("tools/dealersim/demo-operator.private.key"));
 }
 
-QJsonValue DealerServer::control(const QByteArray &method, const QString &path,
-                                 const QJsonValue &body)
+QJsonValue DealerServer::control(
+    const QByteArray &method, const QString &path, const QJsonValue &body)
 {
     QByteArray content;
     if (!body.isUndefined())
@@ -116,12 +114,12 @@ QJsonValue DealerServer::control(const QByteArray &method, const QString &path,
                                  : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"),
-                         static_cast<quint16>(status.value(QStringLiteral("controlPort")).toInt()));
+        static_cast<quint16>(status.value(QStringLiteral("controlPort")).toInt()));
     if (!socket.waitForConnected(ControlTimeout))
         return QJsonValue(QJsonValue::Undefined);
     socket.write(method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                 + "Connection: close\r\nContent-Type: application/json\r\nContent-Length: "
-                 + QByteArray::number(content.size()) + "\r\n\r\n" + content);
+        + "Connection: close\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(content.size()) + "\r\n\r\n" + content);
     QByteArray answer;
     while (socket.waitForReadyRead(ControlTimeout) || socket.bytesAvailable() > 0)
         answer += socket.readAll();
@@ -164,9 +162,9 @@ int DealerServer::requestMark()
 QList<QJsonObject> DealerServer::requestsSince(int mark)
 {
     QList<QJsonObject> entries;
-    const QJsonValue answer
-        = control("GET", QStringLiteral("/requests?since=%1").arg(mark)).toObject().value(
-            QStringLiteral("requests"));
+    const QJsonValue answer = control("GET", QStringLiteral("/requests?since=%1").arg(mark))
+                                  .toObject()
+                                  .value(QStringLiteral("requests"));
     for (const QJsonValue &entry : answer.toArray())
         entries.append(entry.toObject());
     return entries;

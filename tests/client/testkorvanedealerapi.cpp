@@ -26,8 +26,7 @@ const QString CyrillicLogin = QStringLiteral("Иван Петров");
 const QString CyrillicLoginOnWire
     = QStringLiteral("%D0%98%D0%B2%D0%B0%D0%BD%20%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2");
 
-template<class T, class Check>
-QString outcome(Rest::ApiReply<T> *pending, Check check)
+template<class T, class Check> QString outcome(Rest::ApiReply<T> *pending, Check check)
 {
     const auto reply = waitForReply(pending);
     if (!reply)
@@ -45,8 +44,7 @@ bool anyValue(const Rest::NullItem &)
     return true;
 }
 
-template<class T>
-Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
+template<class T> Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
 {
     const auto reply = waitForReply(pending);
     return reply ? reply->error.type : Rest::Error::CancelError;
@@ -110,10 +108,10 @@ void TestKorvaneDealerAPI::initTestCase()
     session = reply->value;
     QVERIFY(!session.sessionKey.isEmpty());
     secrets << OperatorPassword << session.sessionKey;
-    QCOMPARE(QProcess::execute("openssl", { "rsa", "-inform", "MSBLOB", "-in",
-                                            DealerServer::operatorKeyPath(), "-pubout",
-                                            "-outform", "MSBLOB", "-out", publicKeyPath() }),
-             0);
+    QCOMPARE(QProcess::execute("openssl",
+                 { "rsa", "-inform", "MSBLOB", "-in", DealerServer::operatorKeyPath(), "-pubout",
+                     "-outform", "MSBLOB", "-out", publicKeyPath() }),
+        0);
 }
 
 QString TestKorvaneDealerAPI::publicKeyPath() const
@@ -148,13 +146,13 @@ void TestKorvaneDealerAPI::signedData_data()
     QTest::addColumn<QByteArray>("signedBytes");
 
     QTest::newRow("point search") << QStringLiteral("Points")
-                                  << Rest::QueryItems { { "q", "Abc" },
-                                                        { "includeUsers", "true" },
-                                                        { "skip", "0" },
-                                                        { "take", "25" } }
+                                  << Rest::QueryItems { { "q", "Abc" }, { "includeUsers", "true" },
+                                         { "skip", "0" }, { "take", "25" } }
                                   << QByteArray()
-                                  << QByteArray("/api/v2/Points?q=Abc&includeUsers=true&skip=0&take=25")
-                                  << QByteArray("api/v2/points?q=abc&includeusers=true&skip=0&take=25");
+                                  << QByteArray(
+                                         "/api/v2/Points?q=Abc&includeUsers=true&skip=0&take=25")
+                                  << QByteArray(
+                                         "api/v2/points?q=abc&includeusers=true&skip=0&take=25");
     QTest::newRow("path only") << QStringLiteral("Me") << Rest::QueryItems() << QByteArray()
                                << QByteArray("/api/v2/Me") << QByteArray("api/v2/me");
     QTest::newRow("body follows the path")
@@ -192,10 +190,8 @@ void TestKorvaneDealerAPI::signedData()
 void TestKorvaneDealerAPI::signatureVerifiesWithOpenssl()
 {
     const auto api = signedApi();
-    const QUrl url = api->createUrl(QStringLiteral("Points"), { { "q", "Abc" },
-                                                                 { "includeUsers", "true" },
-                                                                 { "skip", "0" },
-                                                                 { "take", "25" } });
+    const QUrl url = api->createUrl(QStringLiteral("Points"),
+        { { "q", "Abc" }, { "includeUsers", "true" }, { "skip", "0" }, { "take", "25" } });
     QByteArray signature = QByteArray::fromBase64(api->createSignature(url, QByteArray()));
     QCOMPARE(signature.size(), 128);
     std::reverse(signature.begin(), signature.end());
@@ -212,16 +208,15 @@ void TestKorvaneDealerAPI::signatureVerifiesWithOpenssl()
     signatureFile.write(signature);
     signatureFile.close();
     QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
-                               { QStringLiteral("rsa"), QStringLiteral("-inform"),
-                                 QStringLiteral("MSBLOB"), QStringLiteral("-in"),
-                                 DealerServer::operatorKeyPath(), QStringLiteral("-pubout"),
-                                 QStringLiteral("-out"), pemPath }),
-             0);
+                 { QStringLiteral("rsa"), QStringLiteral("-inform"), QStringLiteral("MSBLOB"),
+                     QStringLiteral("-in"), DealerServer::operatorKeyPath(),
+                     QStringLiteral("-pubout"), QStringLiteral("-out"), pemPath }),
+        0);
 
     QProcess verify;
     verify.start(QStringLiteral("openssl"),
-                 { QStringLiteral("dgst"), QStringLiteral("-md5"), QStringLiteral("-verify"),
-                   pemPath, QStringLiteral("-signature"), signaturePath, dataPath });
+        { QStringLiteral("dgst"), QStringLiteral("-md5"), QStringLiteral("-verify"), pemPath,
+            QStringLiteral("-signature"), signaturePath, dataPath });
     QVERIFY(verify.waitForFinished());
     QCOMPARE(verify.exitCode(), 0);
     QCOMPARE(verify.readAllStandardOutput().trimmed(), QByteArray("Verified OK"));
@@ -242,13 +237,14 @@ void TestKorvaneDealerAPI::operations_data()
                    return dealer.agentName == QStringLiteral("ООО «Корвейн Север»");
                });
            })
-        << "GET" << "/api/v2/Me" << QString();
+        << "GET"
+        << "/api/v2/Me" << QString();
     QTest::newRow("getPoints")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.getPoints(session, 0, 25, true, QStringLiteral("Киоск")),
-                              [](const Rest::Page<Rest::Point> &page) {
-                                  return page.total > 0 && page.values.first().title.contains("Киоск");
-                              });
+                   [](const Rest::Page<Rest::Point> &page) {
+                       return page.total > 0 && page.values.first().title.contains("Киоск");
+                   });
            })
         << "GET"
         << "/api/v2/Points?q=%D0%9A%D0%B8%D0%BE%D1%81%D0%BA&includeUsers=true&skip=0&take=25"
@@ -256,49 +252,51 @@ void TestKorvaneDealerAPI::operations_data()
     QTest::newRow("getPoints without search")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.getPoints(session, 50, 25, false, QString()),
-                              [](const Rest::Page<Rest::Point> &page) {
-                                  return page.skip == 50 && page.values.size() == 25
-                                      && page.values.first().users.isEmpty();
-                              });
+                   [](const Rest::Page<Rest::Point> &page) {
+                       return page.skip == 50 && page.values.size() == 25
+                           && page.values.first().users.isEmpty();
+                   });
            })
-        << "GET" << "/api/v2/Points?includeUsers=false&skip=50&take=25" << QString();
-    QTest::newRow("getPoint")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.getPoint(session, 14, true), [](const Rest::Point &point) {
-                   return point.id == 14 && !point.users.isEmpty();
-               });
-           })
-        << "GET" << "/api/v2/Points/14?includeUsers=true" << QString();
+        << "GET"
+        << "/api/v2/Points?includeUsers=false&skip=50&take=25" << QString();
+    QTest::newRow("getPoint") << Operation(
+        [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+            return outcome(api.getPoint(session, 14, true),
+                [](const Rest::Point &point) { return point.id == 14 && !point.users.isEmpty(); });
+        }) << "GET"
+                              << "/api/v2/Points/14?includeUsers=true" << QString();
     QTest::newRow("createPoint")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.createPoint(session, 3, QStringLiteral("Тестовая точка"), true),
-                              [](const Rest::Point &point) {
-                                  return point.id > 0 && point.title == "Тестовая точка";
-                              });
+                   [](const Rest::Point &point) {
+                       return point.id > 0 && point.title == "Тестовая точка";
+                   });
            })
-        << "POST" << "/api/v2/Points"
+        << "POST"
+        << "/api/v2/Points"
         << QStringLiteral("{\"Title\":\"Тестовая точка\",\"TypeId\":3,\"UseSerial\":true}");
     QTest::newRow("createPoint with address")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.createPoint(session, 3, QStringLiteral("Точка с адресом"),
-                                              QStringLiteral("1"), QStringLiteral("77000000000"),
-                                              QStringLiteral("ул. Тверская"), QStringLiteral("1"),
-                                              false),
-                              [](const Rest::Point &point) {
-                                  return point.location.locality.locality == "Москва";
-                              });
+                                  QStringLiteral("1"), QStringLiteral("77000000000"),
+                                  QStringLiteral("ул. Тверская"), QStringLiteral("1"), false),
+                   [](const Rest::Point &point) {
+                       return point.location.locality.locality == "Москва";
+                   });
            })
-        << "POST" << "/api/v2/Points"
+        << "POST"
+        << "/api/v2/Points"
         << QStringLiteral("{\"Location\":{\"House\":\"1\",\"Locality\":\"77000000000\","
                           "\"Street\":\"ул. Тверская\",\"TypeId\":\"1\"},"
                           "\"Title\":\"Точка с адресом\",\"TypeId\":3,\"UseSerial\":false}");
-    QTest::newRow("changePoint")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.changePoint(session, 14, QStringLiteral("Киоск у метро"), true),
-                              [](const Rest::Point &point) { return point.id == 14; });
-           })
-        << "PUT" << "/api/v2/Points/14"
-        << QStringLiteral("{\"IsActive\":true,\"Title\":\"Киоск у метро\"}");
+    QTest::newRow("changePoint") << Operation(
+        [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+            return outcome(api.changePoint(session, 14, QStringLiteral("Киоск у метро"), true),
+                [](const Rest::Point &point) { return point.id == 14; });
+        }) << "PUT"
+                                 << "/api/v2/Points/14"
+                                 << QStringLiteral(
+                                        "{\"IsActive\":true,\"Title\":\"Киоск у метро\"}");
     QTest::newRow("changePointLocation")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                Rest::Location location;
@@ -309,89 +307,91 @@ void TestKorvaneDealerAPI::operations_data()
                location.house = QStringLiteral("5");
                return outcome(api.changePointLocation(session, 14, location), anyValue);
            })
-        << "PUT" << "/api/v2/Points/14/Location"
+        << "PUT"
+        << "/api/v2/Points/14/Location"
         << QStringLiteral("{\"House\":\"5\",\"Locality\":\"77000000000\",\"Street\":\"Арбат\","
                           "\"TypeId\":\"2\"}");
     QTest::newRow("unsetDeviceLink")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.unsetDeviceLink(session, 14), anyValue);
            })
-        << "PUT" << "/api/v2/Points/14/Serial" << QString();
+        << "PUT"
+        << "/api/v2/Points/14/Serial" << QString();
     QTest::newRow("ignoreDeviceLink")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.ignoreDeviceLink(session, 14), anyValue);
            })
-        << "DELETE" << "/api/v2/Points/14/Serial" << QString();
+        << "DELETE"
+        << "/api/v2/Points/14/Serial" << QString();
     QTest::newRow("createUser")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.createUser(session, 14, CyrillicLogin, QStringLiteral("Иван"),
-                                             QStringLiteral("user-secret-1"),
-                                             QStringLiteral("pwd"), QByteArray()),
-                              [](const Rest::User &user) { return user.login == CyrillicLogin; });
+               return outcome(
+                   api.createUser(session, 14, CyrillicLogin, QStringLiteral("Иван"),
+                       QStringLiteral("user-secret-1"), QStringLiteral("pwd"), QByteArray()),
+                   [](const Rest::User &user) { return user.login == CyrillicLogin; });
            })
-        << "POST" << "/api/v2/Points/14/Users"
+        << "POST"
+        << "/api/v2/Points/14/Users"
         << QStringLiteral("{\"Login\":\"Иван Петров\",\"Name\":\"Иван\",\"Password\":\"***\","
                           "\"Signature\":{\"PublicKey\":\"\",\"SignatureType\":\"pwd\"}}");
-    QTest::newRow("changeUser")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(
-                   api.changeUser(session, 14, CyrillicLogin, QStringLiteral("Иван П."), false),
-                   anyValue);
-           })
-        << "PUT" << user << QStringLiteral("{\"IsActive\":false,\"Name\":\"Иван П.\"}");
-    QTest::newRow("changeUserPassword")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.changeUserPassword(session, 14, CyrillicLogin,
-                                                     QStringLiteral("user-secret-2")),
-                              anyValue);
-           })
-        << "PUT" << user + "/Password" << QStringLiteral("{\"NewPassword\":\"***\"}");
+    QTest::newRow("changeUser") << Operation([](Rest::KorvaneDealerAPI &api,
+                                                 const Rest::Session &session) {
+        return outcome(
+            api.changeUser(session, 14, CyrillicLogin, QStringLiteral("Иван П."), false), anyValue);
+    }) << "PUT" << user << QStringLiteral("{\"IsActive\":false,\"Name\":\"Иван П.\"}");
+    QTest::newRow("changeUserPassword") << Operation([](Rest::KorvaneDealerAPI &api,
+                                                         const Rest::Session &session) {
+        return outcome(
+            api.changeUserPassword(session, 14, CyrillicLogin, QStringLiteral("user-secret-2")),
+            anyValue);
+    }) << "PUT" << user + "/Password" << QStringLiteral("{\"NewPassword\":\"***\"}");
     QTest::newRow("changeUserKey")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.changeUserKey(session, 14, CyrillicLogin, QStringLiteral("pwd"),
-                                                QByteArray()),
-                              anyValue);
+               return outcome(api.changeUserKey(
+                                  session, 14, CyrillicLogin, QStringLiteral("pwd"), QByteArray()),
+                   anyValue);
            })
-        << "PUT" << user + "/Key" << QStringLiteral("{\"PublicKey\":\"\",\"SignatureType\":\"pwd\"}");
+        << "PUT" << user + "/Key"
+        << QStringLiteral("{\"PublicKey\":\"\",\"SignatureType\":\"pwd\"}");
     QTest::newRow("getLocalities")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.getLocalities(session, QStringLiteral("Мос"), 10),
-                              [](const Rest::Page<Rest::Locality> &page) {
-                                  return page.values.first().locality == "Москва";
-                              });
+                   [](const Rest::Page<Rest::Locality> &page) {
+                       return page.values.first().locality == "Москва";
+                   });
            })
-        << "GET" << "/api/v2/Localities?search=%D0%9C%D0%BE%D1%81&take=10" << QString();
+        << "GET"
+        << "/api/v2/Localities?search=%D0%9C%D0%BE%D1%81&take=10" << QString();
     QTest::newRow("getLocalities with empty search")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
                return outcome(api.getLocalities(session, QString(), 10),
-                              [](const Rest::Page<Rest::Locality> &page) {
-                                  return page.values.size() == 10;
-                              });
+                   [](const Rest::Page<Rest::Locality> &page) { return page.values.size() == 10; });
            })
-        << "GET" << "/api/v2/Localities?search=&take=10" << QString();
-    QTest::newRow("getLocationTypes")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.getLocationTypes(session),
-                              [](const QVector<Rest::LocationType> &types) {
-                                  return types.size() == 5 && types.first().id == "1";
-                              });
-           })
-        << "GET" << "/api/v2/Points/LocationTypes" << QString();
-    QTest::newRow("getPointTypes")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.getPointTypes(session), [](const QVector<Rest::PointType> &types) {
-                   return types.size() == 8 && types.first().signatureTypes.size() == 2;
-               });
-           })
-        << "GET" << "/api/v2/PointTypes" << QString();
+        << "GET"
+        << "/api/v2/Localities?search=&take=10" << QString();
+    QTest::newRow("getLocationTypes") << Operation([](Rest::KorvaneDealerAPI &api,
+                                                       const Rest::Session &session) {
+        return outcome(api.getLocationTypes(session), [](const QVector<Rest::LocationType> &types) {
+            return types.size() == 5 && types.first().id == "1";
+        });
+    }) << "GET"
+                                      << "/api/v2/Points/LocationTypes" << QString();
+    QTest::newRow("getPointTypes") << Operation(
+        [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+            return outcome(api.getPointTypes(session), [](const QVector<Rest::PointType> &types) {
+                return types.size() == 8 && types.first().signatureTypes.size() == 2;
+            });
+        }) << "GET"
+                                   << "/api/v2/PointTypes" << QString();
     QTest::newRow("getSignatureTypes")
         << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return outcome(api.getSignatureTypes(session),
-                              [](const QVector<Rest::SignatureType> &types) {
-                                  return types.size() == 5 && types.first().id == "capi";
-                              });
+               return outcome(
+                   api.getSignatureTypes(session), [](const QVector<Rest::SignatureType> &types) {
+                       return types.size() == 5 && types.first().id == "capi";
+                   });
            })
-        << "GET" << "/api/v2/PointSignatureTypes" << QString();
+        << "GET"
+        << "/api/v2/PointSignatureTypes" << QString();
 }
 
 void TestKorvaneDealerAPI::operations()
@@ -410,7 +410,7 @@ void TestKorvaneDealerAPI::operations()
     QCOMPARE(entry.value("target").toString(), target);
     QCOMPARE(entry.value("body").toString(), body);
     QCOMPARE(loggedHeader(entry, "Content-Type"),
-             body.isEmpty() ? QString() : QStringLiteral("application/json"));
+        body.isEmpty() ? QString() : QStringLiteral("application/json"));
     QCOMPARE(loggedHeader(entry, "Authorization"), QStringLiteral("Korvane ***, signature=***"));
     QCOMPARE(loggedHeader(entry, "Accept-Language"), QStringLiteral("en-us"));
     QCOMPARE(entry.value("signature").toString(), QStringLiteral("ok"));
@@ -430,49 +430,65 @@ void TestKorvaneDealerAPI::errorReplies_data()
         return QJsonObject { { "type", "body" }, { "status", status }, { "body", text } };
     };
     const auto error = [](int status, const char *code, const char *message) {
-        return QJsonObject {
-            { "type", "error" }, { "status", status }, { "code", code }, { "message", message }
-        };
+        return QJsonObject { { "type", "error" }, { "status", status }, { "code", code },
+            { "message", message } };
     };
 
-    QTest::newRow("404 with empty body") << body(404, "") << Rest::Error::ServerError
-                                         << Rest::ServerError::UnknowError << 404 << "" << ""
-                                         << "";
+    QTest::newRow("404 with empty body")
+        << body(404, "") << Rest::Error::ServerError << Rest::ServerError::UnknowError << 404 << ""
+        << ""
+        << "";
     QTest::newRow("400 with fields")
-        << QJsonObject { { "type", "error" },
-                         { "status", 400 },
-                         { "code", "InvalidRequest" },
-                         { "message", "Bad title" },
-                         { "fields",
-                           QJsonObject { { "Title", QJsonArray { "Too long", "Not unique" } },
-                                         { "Name", QJsonArray { "Required" } } } } }
+        << QJsonObject { { "type", "error" }, { "status", 400 }, { "code", "InvalidRequest" },
+               { "message", "Bad title" },
+               { "fields",
+                   QJsonObject { { "Title", QJsonArray { "Too long", "Not unique" } },
+                       { "Name", QJsonArray { "Required" } } } } }
         << Rest::Error::ServerError << Rest::ServerError::BadRequest << 400 << "InvalidRequest"
-        << "Bad title" << "Name: Required; Title: Too long, Not unique";
+        << "Bad title"
+        << "Name: Required; Title: Too long, Not unique";
     QTest::newRow("401 not JSON") << body(401, "<html>denied</html>") << Rest::Error::ServerError
-                                  << Rest::ServerError::UserUnauthorized << 401 << "" << "" << "";
-    QTest::newRow("403 permissions")
-        << error(403, "Permissions", "") << Rest::Error::ServerError
-        << Rest::ServerError::Permissions << 403 << "Permissions" << "" << "";
+                                  << Rest::ServerError::UserUnauthorized << 401 << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("403 permissions") << error(403, "Permissions", "") << Rest::Error::ServerError
+                                     << Rest::ServerError::Permissions << 403 << "Permissions"
+                                     << ""
+                                     << "";
     QTest::newRow("500 session expired")
         << error(500, "SessionExpired", "Gone") << Rest::Error::ServerError
-        << Rest::ServerError::SessionExpired << 500 << "SessionExpired" << "Gone" << "";
+        << Rest::ServerError::SessionExpired << 500 << "SessionExpired"
+        << "Gone"
+        << "";
     QTest::newRow("code compared case-sensitively")
         << error(401, "sessionexpired", "") << Rest::Error::ServerError
-        << Rest::ServerError::UserUnauthorized << 401 << "sessionexpired" << "" << "";
+        << Rest::ServerError::UserUnauthorized << 401 << "sessionexpired"
+        << ""
+        << "";
     QTest::newRow("499") << error(499, "Odd", "") << Rest::Error::ServerError
-                         << Rest::ServerError::UnknowError << 499 << "Odd" << "" << "";
+                         << Rest::ServerError::UnknowError << 499 << "Odd"
+                         << ""
+                         << "";
     QTest::newRow("503 empty") << body(503, "") << Rest::Error::ServerError
-                               << Rest::ServerError::UnknowError << 503 << "" << "" << "";
-    QTest::newRow("204 is not success") << body(204, "") << Rest::Error::ServerError
-                                        << Rest::ServerError::UnknowError << 204 << "" << ""
-                                        << "";
+                               << Rest::ServerError::UnknowError << 503 << ""
+                               << ""
+                               << "";
+    QTest::newRow("204 is not success")
+        << body(204, "") << Rest::Error::ServerError << Rest::ServerError::UnknowError << 204 << ""
+        << ""
+        << "";
     QTest::newRow("200 empty") << body(200, "") << Rest::Error::ParseError
-                               << Rest::ServerError::NoError << 0 << "" << "" << "";
+                               << Rest::ServerError::NoError << 0 << ""
+                               << ""
+                               << "";
     QTest::newRow("200 broken JSON") << body(200, "{\"Title\":") << Rest::Error::ParseError
-                                     << Rest::ServerError::NoError << 0 << "" << "" << "";
-    QTest::newRow("200 array for an object") << body(200, "[]") << Rest::Error::ParseError
-                                             << Rest::ServerError::NoError << 0 << "" << ""
-                                             << "";
+                                     << Rest::ServerError::NoError << 0 << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("200 array for an object")
+        << body(200, "[]") << Rest::Error::ParseError << Rest::ServerError::NoError << 0 << ""
+        << ""
+        << "";
 }
 
 void TestKorvaneDealerAPI::errorReplies()
@@ -500,8 +516,8 @@ void TestKorvaneDealerAPI::errorReplies()
         fieldTexts.append(field.name + ": " + field.messages.join(", "));
     QCOMPARE(fieldTexts.join("; "), fields);
     QVERIFY(reply->value.agentName.isEmpty());
-    QVERIFY(logLines.last().startsWith(Rest::Error::typeName(type) + "; Server error: "
-                                       + Rest::ServerError::typeName(serverType)));
+    QVERIFY(logLines.last().startsWith(Rest::Error::typeName(type)
+        + "; Server error: " + Rest::ServerError::typeName(serverType)));
 }
 
 void TestKorvaneDealerAPI::answersWithoutValue_data()
@@ -528,18 +544,19 @@ void TestKorvaneDealerAPI::answersWithoutValue_data()
         return Rest::Error::typeName(errorType(api.changeUser(session, 14, "x", "y", true)));
     };
 
-    QTest::newRow("session without key") << signIn << "session"
-                                         << "{\"Expire\":\"2030-01-01T00:00:00\"}"
-                                         << Rest::Error::ParseError;
-    QTest::newRow("session, empty body") << signIn << "session" << "" << Rest::Error::ParseError;
-    QTest::newRow("created point without id") << createPoint << "points" << "{\"Title\":\"x\"}"
-                                              << Rest::Error::ParseError;
+    QTest::newRow("session without key")
+        << signIn << "session"
+        << "{\"Expire\":\"2030-01-01T00:00:00\"}" << Rest::Error::ParseError;
+    QTest::newRow("session, empty body") << signIn << "session"
+                                         << "" << Rest::Error::ParseError;
+    QTest::newRow("created point without id") << createPoint << "points"
+                                              << "{\"Title\":\"x\"}" << Rest::Error::ParseError;
     QTest::newRow("created user without login") << createUser << "points/14/users"
-                                                 << "{\"Name\":\"x\"}"
-                                                 << Rest::Error::ParseError;
-    QTest::newRow("page, empty body") << getPoints << "points" << "" << Rest::Error::ParseError;
-    QTest::newRow("nothing expected, empty body") << changeUser << "points/14/users/x" << ""
-                                                  << Rest::Error::NoError;
+                                                << "{\"Name\":\"x\"}" << Rest::Error::ParseError;
+    QTest::newRow("page, empty body") << getPoints << "points"
+                                      << "" << Rest::Error::ParseError;
+    QTest::newRow("nothing expected, empty body") << changeUser << "points/14/users/x"
+                                                  << "" << Rest::Error::NoError;
 }
 
 void TestKorvaneDealerAPI::answersWithoutValue()
@@ -549,8 +566,8 @@ void TestKorvaneDealerAPI::answersWithoutValue()
     QFETCH(QString, body);
     QFETCH(Rest::Error::Type, type);
 
-    server.addFault({ { "path", path },
-                      { "action", QJsonObject { { "type", "body" }, { "body", body } } } });
+    server.addFault(
+        { { "path", path }, { "action", QJsonObject { { "type", "body" }, { "body", body } } } });
     const auto api = signedApi();
     QCOMPARE(operation(*api, session), Rest::Error::typeName(type));
 }
@@ -558,9 +575,8 @@ void TestKorvaneDealerAPI::answersWithoutValue()
 void TestKorvaneDealerAPI::serverErrorTextKeptToOneLine()
 {
     const QString text = QStringLiteral("first line\r\nsecond line ") + QString(2000, 'x');
-    server.addFault(
-        { { "path", "me" },
-          { "action", QJsonObject { { "type", "body" }, { "status", 500 }, { "body", text } } } });
+    server.addFault({ { "path", "me" },
+        { "action", QJsonObject { { "type", "body" }, { "status", 500 }, { "body", text } } } });
     const auto api = signedApi();
     const auto reply = waitForReply(api->getDealerInfo(session));
     QVERIFY(reply);
@@ -578,8 +594,7 @@ void TestKorvaneDealerAPI::brokenTransfers_data()
     QTest::addColumn<int>("networkError");
 
     QTest::newRow("stall") << "stall" << int(QNetworkReply::OperationCanceledError);
-    QTest::newRow("truncated 200 body") << "truncate"
-                                        << int(QNetworkReply::RemoteHostClosedError);
+    QTest::newRow("truncated 200 body") << "truncate" << int(QNetworkReply::RemoteHostClosedError);
     QTest::newRow("connection reset") << "reset" << int(QNetworkReply::RemoteHostClosedError);
 }
 
@@ -589,9 +604,8 @@ void TestKorvaneDealerAPI::brokenTransfers()
     QFETCH(int, networkError);
 
     // Every matching request, since the network stack tries a reset request once more itself.
-    server.addFault({ { "path", "points/*" },
-                      { "times", 0 },
-                      { "action", QJsonObject { { "type", fault } } } });
+    server.addFault({ { "path", "points/*" }, { "times", 0 },
+        { "action", QJsonObject { { "type", fault } } } });
     const auto api = signedApi();
     api->setTransferTimeout(500);
     const auto reply = waitForReply(api->getPoint(session, 14, true));
@@ -619,9 +633,12 @@ void TestKorvaneDealerAPI::searchTextsReachServerUnchanged_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("query");
 
-    QTest::newRow("plus") << "a+b" << "q=a%2Bb&includeUsers=true&skip=0&take=25";
-    QTest::newRow("percent") << "100%41" << "q=100%2541&includeUsers=true&skip=0&take=25";
-    QTest::newRow("ampersand") << "x&y" << "q=x%26y&includeUsers=true&skip=0&take=25";
+    QTest::newRow("plus") << "a+b"
+                          << "q=a%2Bb&includeUsers=true&skip=0&take=25";
+    QTest::newRow("percent") << "100%41"
+                             << "q=100%2541&includeUsers=true&skip=0&take=25";
+    QTest::newRow("ampersand") << "x&y"
+                               << "q=x%26y&includeUsers=true&skip=0&take=25";
 }
 
 void TestKorvaneDealerAPI::searchTextsReachServerUnchanged()
@@ -679,9 +696,12 @@ void TestKorvaneDealerAPI::languageHeader_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("header");
 
-    QTest::newRow("EN") << "EN" << "en-us";
-    QTest::newRow("empty") << "" << "en-us";
-    QTest::newRow("ru") << "ru" << "ru-ru";
+    QTest::newRow("EN") << "EN"
+                        << "en-us";
+    QTest::newRow("empty") << ""
+                           << "en-us";
+    QTest::newRow("ru") << "ru"
+                        << "ru-ru";
     QTest::newRow("de") << "de" << QString();
 }
 
@@ -695,8 +715,8 @@ void TestKorvaneDealerAPI::languageHeader()
     const int mark = server.requestMark();
     const auto reply = waitForReply(api->getDealerInfo(session));
     QVERIFY(reply);
-    QCOMPARE(QString::fromLatin1(reply->request.networkRequest.rawHeader("Accept-Language")),
-             header);
+    QCOMPARE(
+        QString::fromLatin1(reply->request.networkRequest.rawHeader("Accept-Language")), header);
     if (!header.isEmpty())
         QCOMPARE(loggedHeader(onlyRequestSince(mark), "Accept-Language"), header);
 }
@@ -728,7 +748,7 @@ void TestKorvaneDealerAPI::logCarriesNoSecret()
 {
     QVERIFY(logLines.size() > 50);
     QCOMPARE(linesWithSecrets(logLines, secrets + QStringList { "user-secret", "signature=" }),
-             QStringList());
+        QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKorvaneDealerAPI)

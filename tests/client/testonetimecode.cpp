@@ -41,10 +41,8 @@ class ScriptedCodeProcess : public QObject, public IVerificationCodeInputProcess
 {
 public:
     ScriptedCodeProcess(ScriptedCodeCreater *creater, const QString &answer)
-        : creater(creater)
-        , answer(answer)
-    {
-    }
+        : creater(creater), answer(answer)
+    { }
 
     void start(const QString &phone) override
     {
@@ -110,9 +108,8 @@ private slots:
 
 private:
     std::unique_ptr<Rest::KorvaneDealerAPI> codeApi(const QString &login);
-    std::unique_ptr<Rest::ApiReply<Rest::Session>> signIn(Rest::KorvaneDealerAPI &api,
-                                                          const QString &login,
-                                                          const QString &password);
+    std::unique_ptr<Rest::ApiReply<Rest::Session>> signIn(
+        Rest::KorvaneDealerAPI &api, const QString &login, const QString &password);
     bool processesReleased() const;
 
     DealerServer server;
@@ -151,8 +148,8 @@ std::unique_ptr<Rest::KorvaneDealerAPI> TestOneTimeCode::codeApi(const QString &
     return api;
 }
 
-std::unique_ptr<Rest::ApiReply<Rest::Session>>
-TestOneTimeCode::signIn(Rest::KorvaneDealerAPI &api, const QString &login, const QString &password)
+std::unique_ptr<Rest::ApiReply<Rest::Session>> TestOneTimeCode::signIn(
+    Rest::KorvaneDealerAPI &api, const QString &login, const QString &password)
 {
     auto reply = waitForReply(api.getSession(QStringLiteral("1001"), login, password));
     if (reply)
@@ -181,8 +178,8 @@ void TestOneTimeCode::signInWithCode()
     QCOMPARE(creater.phones, QStringList { "+7 900 111-22-44" });
 
     const QList<QJsonObject> entries = server.requestsSince(mark);
-    QCOMPARE(methodsAndTargets(entries), (QStringList { "POST /api/v2/session", "POST /api/v2/otp",
-                                                         "POST /api/v2/session" }));
+    QCOMPARE(methodsAndTargets(entries),
+        (QStringList { "POST /api/v2/session", "POST /api/v2/otp", "POST /api/v2/session" }));
     QVERIFY(loggedHeader(entries.at(0), "Authorization").isNull());
     QCOMPARE(loggedHeader(entries.at(1), "Authorization"), QStringLiteral("Korvane "));
     QCOMPARE(loggedHeader(entries.at(2), "Authorization"), QStringLiteral("Korvane , otp=***"));
@@ -206,7 +203,7 @@ void TestOneTimeCode::signInCanceled()
     QVERIFY(reply->error.serverError.code.isEmpty());
     QVERIFY(reply->value.sessionKey.isEmpty());
     QCOMPARE(methodsAndTargets(server.requestsSince(mark)),
-             (QStringList { "POST /api/v2/session", "POST /api/v2/otp" }));
+        (QStringList { "POST /api/v2/session", "POST /api/v2/otp" }));
     QTRY_VERIFY(processesReleased());
     QCOMPARE(creater.deletedInsideSignal, 0);
 }
@@ -226,8 +223,8 @@ void TestOneTimeCode::wrongThenRightCode()
 
     const QList<QJsonObject> entries = server.requestsSince(mark);
     QCOMPARE(methodsAndTargets(entries),
-             (QStringList { "POST /api/v2/session", "POST /api/v2/otp", "POST /api/v2/session",
-                            "POST /api/v2/otp", "POST /api/v2/session" }));
+        (QStringList { "POST /api/v2/session", "POST /api/v2/otp", "POST /api/v2/session",
+            "POST /api/v2/otp", "POST /api/v2/session" }));
     QCOMPARE(entries.at(2).value("otp").toString(), QStringLiteral("wrong"));
     QCOMPARE(entries.at(4).value("otp").toString(), QStringLiteral("valid"));
     QTRY_VERIFY(processesReleased());
@@ -240,15 +237,13 @@ void TestOneTimeCode::enteredCodeChecked_data()
     QTest::addColumn<Rest::Error::Type>("type");
     QTest::addColumn<int>("signInsSent");
 
-    QTest::newRow("blanks trimmed") << QStringList { " \t" + ServerCode + " \n" }
-                                    << Rest::Error::NoError << 2;
-    QTest::newRow("header injection refused")
-        << QStringList { ServerCode + "\r\nX-Injected: 1", Cancel } << Rest::Error::CancelError
-        << 1;
-    QTest::newRow("punctuation refused") << QStringList { "12-34", Cancel }
-                                         << Rest::Error::CancelError << 1;
-    QTest::newRow("empty refused") << QStringList { "  ", ServerCode } << Rest::Error::NoError
-                                   << 2;
+    QTest::newRow("blanks trimmed")
+        << QStringList { " \t" + ServerCode + " \n" } << Rest::Error::NoError << 2;
+    QTest::newRow("header injection refused") << QStringList { ServerCode + "\r\nX-Injected: 1",
+        Cancel } << Rest::Error::CancelError << 1;
+    QTest::newRow("punctuation refused")
+        << QStringList { "12-34", Cancel } << Rest::Error::CancelError << 1;
+    QTest::newRow("empty refused") << QStringList { "  ", ServerCode } << Rest::Error::NoError << 2;
 }
 
 void TestOneTimeCode::enteredCodeChecked()
@@ -302,7 +297,7 @@ void TestOneTimeCode::codeRequestRefused()
     QCOMPARE(reply->error.serverError.type, serverType);
     QVERIFY(creater.processes.isEmpty());
     QCOMPARE(methodsAndTargets(server.requestsSince(mark)),
-             (QStringList { "POST /api/v2/session", "POST /api/v2/otp" }));
+        (QStringList { "POST /api/v2/session", "POST /api/v2/otp" }));
 }
 
 void TestOneTimeCode::noCodeEntryAvailable()
@@ -319,8 +314,10 @@ void TestOneTimeCode::refusedRequestResent_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("GET with query") << "getPoints" << "points";
-    QTest::newRow("PUT with body") << "changePoint" << "points/*";
+    QTest::newRow("GET with query") << "getPoints"
+                                    << "points";
+    QTest::newRow("PUT with body") << "changePoint"
+                                   << "points/*";
 }
 
 void TestOneTimeCode::refusedRequestResent()
@@ -370,9 +367,9 @@ void TestOneTimeCode::keyUploadAsksForCodeFirst()
     const QString privatePath = files.filePath("renewed.private.pem");
     const QString blobPath = files.filePath("renewed.public.key");
     QCOMPARE(QProcess::execute("openssl", { "genrsa", "-out", privatePath, "1024" }), 0);
-    QCOMPARE(QProcess::execute("openssl", { "rsa", "-in", privatePath, "-pubout", "-outform",
-                                            "MSBLOB", "-out", blobPath }),
-             0);
+    QCOMPARE(QProcess::execute("openssl",
+                 { "rsa", "-in", privatePath, "-pubout", "-outform", "MSBLOB", "-out", blobPath }),
+        0);
     QFile blobFile(blobPath);
     QVERIFY(blobFile.open(QIODevice::ReadOnly));
     const QByteArray blob = blobFile.readAll();
@@ -392,7 +389,7 @@ void TestOneTimeCode::keyUploadAsksForCodeFirst()
 
     const QList<QJsonObject> entries = server.requestsSince(mark);
     QCOMPARE(methodsAndTargets(entries),
-             (QStringList { "POST /api/v2/otp", "PUT /api/v2/Me/PublicKey" }));
+        (QStringList { "POST /api/v2/otp", "PUT /api/v2/Me/PublicKey" }));
     const QJsonObject &upload = entries.at(1);
     QCOMPARE(loggedHeader(upload, "Authorization"), QStringLiteral("Korvane ***, otp=***"));
     QVERIFY(loggedHeader(upload, "Content-Type").isNull());
@@ -405,7 +402,7 @@ void TestOneTimeCode::keyUploadAsksForCodeFirst()
     QVERIFY(dealer);
     QCOMPARE(dealer->error.type, Rest::Error::NoError);
     QCOMPARE(server.requestsSince(signedMark).first().value("signature").toString(),
-             QStringLiteral("ok"));
+        QStringLiteral("ok"));
 }
 
 void TestOneTimeCode::logCarriesNoSecret()
@@ -413,8 +410,8 @@ void TestOneTimeCode::logCarriesNoSecret()
     QVERIFY(logLines.size() > 30);
     secrets.removeAll(QString());
     QVERIFY(secrets.size() > 8);
-    QCOMPARE(linesWithSecrets(logLines, secrets + QStringList { "otp=", "signature=" }),
-             QStringList());
+    QCOMPARE(
+        linesWithSecrets(logLines, secrets + QStringList { "otp=", "signature=" }), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestOneTimeCode)

@@ -25,7 +25,8 @@ const QString NetworkErrorText
 
 QJsonObject faultRule(const QString &method, const QString &path, const QJsonObject &action)
 {
-    return QJsonObject { { "method", method }, { "path", path }, { "action", action } };
+    return QJsonObject { { "method", method }, { "path", path }, { "times", 0 },
+        { "action", action } };
 }
 
 QJsonObject errorAction(const QString &code, int status)
