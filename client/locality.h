@@ -1,7 +1,6 @@
 #ifndef CLIENT_LOCALITY_H
 #define CLIENT_LOCALITY_H
 
-#include <QList>
 #include <QMetaType>
 #include <QString>
 

@@ -10,8 +10,7 @@ namespace Rest {
 // The holder of one dealer API request's outcome. An operation returns it at once; its signaler
 // fires once when value and error are final. The receiver deletes the holder, which deletes the
 // signaler.
-template<class T>
-struct ApiReply
+template<class T> struct ApiReply
 {
     ApiReply() = default;
     ApiReply(const ApiReply &) = delete;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <type_traits>
@@ -34,8 +35,8 @@ QString oneLogLine(const QString &text, int limit)
         else if (character == QLatin1Char('\r'))
             line += QLatin1String("\\r");
         else if (character.category() == QChar::Other_Control
-                 || character.category() == QChar::Separator_Line
-                 || character.category() == QChar::Separator_Paragraph)
+            || character.category() == QChar::Separator_Line
+            || character.category() == QChar::Separator_Paragraph)
             line += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
         else
             line += character;
@@ -69,19 +70,12 @@ QString userPath(int pointId, const QString &login)
 // A one-time code goes into a header only as letters and digits.
 bool isWellFormedCode(const QString &code)
 {
-    if (code.isEmpty())
-        return false;
-    for (const QChar character : code) {
-        const ushort unicode = character.unicode();
-        if (unicode > 0x7f || !character.isLetterOrNumber())
-            return false;
-    }
-    return true;
+    static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[A-Za-z0-9]+\\z"));
+    return lettersAndDigits.match(code).hasMatch();
 }
 
 // A successful answer must carry what makes the value usable.
-template<class T>
-bool isComplete(const T &)
+template<class T> bool isComplete(const T &)
 {
     return true;
 }
@@ -102,8 +96,7 @@ bool isComplete(const User &user)
 }
 
 // Reads a 200 answer into value; returns what was wrong with it, or an empty text.
-template<class T>
-QString readValue(const QByteArray &body, T &value)
+template<class T> QString readValue(const QByteArray &body, T &value)
 {
     if (body.isEmpty())
         return std::is_same_v<T, NullItem> ? QString() : QStringLiteral("Empty reply body");
@@ -145,11 +138,8 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
 } // namespace
 
 KorvaneDealerAPI::KorvaneDealerAPI(QObject *parent)
-    : QObject(parent)
-    , manager(new QNetworkAccessManager)
-    , config(nullptr)
-{
-}
+    : QObject(parent), manager(new QNetworkAccessManager), config(nullptr)
+{ }
 
 KorvaneDealerAPI::~KorvaneDealerAPI()
 {
@@ -208,8 +198,8 @@ QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session) c
     return QByteArrayLiteral("Korvane ") + session.sessionKey.toUtf8();
 }
 
-QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session,
-                                                       const QByteArray &signature) const
+QByteArray KorvaneDealerAPI::createAuthorizationHeader(
+    const Session &session, const QByteArray &signature) const
 {
     QByteArray value = createAuthorizationHeader(session);
     if (!signature.isEmpty())
@@ -217,20 +207,20 @@ QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session,
     return value;
 }
 
-QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session,
-                                                       const QString &code) const
+QByteArray KorvaneDealerAPI::createAuthorizationHeader(
+    const Session &session, const QString &code) const
 {
     return createAuthorizationHeader(session) + QByteArrayLiteral(", otp=") + code.toUtf8();
 }
 
-Request KorvaneDealerAPI::createRequest(const QUrl &url, const Session &session,
-                                        Request::Type type) const
+Request KorvaneDealerAPI::createRequest(
+    const QUrl &url, const Session &session, Request::Type type) const
 {
     return createRequest(url, session, QByteArray(), type);
 }
 
-Request KorvaneDealerAPI::createRequest(const QUrl &url, const Session &session,
-                                        const QByteArray &body, Request::Type type) const
+Request KorvaneDealerAPI::createRequest(
+    const QUrl &url, const Session &session, const QByteArray &body, Request::Type type) const
 {
     Request request = baseRequest(url, session, type);
     request.body = body;
@@ -280,13 +270,12 @@ QByteArray KorvaneDealerAPI::signedData(const QUrl &url, const QByteArray &body)
     return data + body;
 }
 
-ApiReply<Session> *KorvaneDealerAPI::getSession(const QString &iden, const QString &login,
-                                                const QString &password)
+ApiReply<Session> *KorvaneDealerAPI::getSession(
+    const QString &iden, const QString &login, const QString &password)
 {
     Request request = baseRequest(createUrl(QStringLiteral("session")), Session(), Request::POST);
     request.body = toCompactJson({ { QStringLiteral("Iden"), iden },
-                                   { QStringLiteral("Login"), login },
-                                   { QStringLiteral("Password"), password } });
+        { QStringLiteral("Login"), login }, { QStringLiteral("Password"), password } });
     request.networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, JsonContentType);
     return execute<Session>(request);
 }
@@ -298,16 +287,16 @@ ApiReply<Phone> *KorvaneDealerAPI::sendVerificationCode(const Session &session)
     return execute<Phone>(request);
 }
 
-ApiReply<NullItem> *KorvaneDealerAPI::changePublicKey(const Session &session,
-                                                      const QByteArray &publicKey)
+ApiReply<NullItem> *KorvaneDealerAPI::changePublicKey(
+    const Session &session, const QByteArray &publicKey)
 {
     auto *holder = new ApiReply<NullItem>;
     holder->request = baseRequest(createUrl(QStringLiteral("Me/PublicKey")), session, Request::PUT);
     holder->request.body = publicKey;
-    startCodeExchange(holder, [this, holder](IVerificationCodeInputProcess *process,
-                                             const QString &code) {
-        uploadKey(holder, process, code);
-    });
+    startCodeExchange(
+        holder, [this, holder](IVerificationCodeInputProcess *process, const QString &code) {
+            uploadKey(holder, process, code);
+        });
     return holder;
 }
 
@@ -316,8 +305,8 @@ ApiReply<DealerInfo> *KorvaneDealerAPI::getDealerInfo(const Session &session)
     return call<DealerInfo>(Request::GET, session, QStringLiteral("Me"));
 }
 
-ApiReply<Page<Point>> *KorvaneDealerAPI::getPoints(const Session &session, int skip, int take,
-                                                   bool includeUsers, const QString &q)
+ApiReply<Page<Point>> *KorvaneDealerAPI::getPoints(
+    const Session &session, int skip, int take, bool includeUsers, const QString &q)
 {
     QueryItems query;
     if (!q.isEmpty())
@@ -331,52 +320,47 @@ ApiReply<Page<Point>> *KorvaneDealerAPI::getPoints(const Session &session, int s
 ApiReply<Point> *KorvaneDealerAPI::getPoint(const Session &session, int id, bool includeUsers)
 {
     return call<Point>(Request::GET, session, pointPath(id),
-                       { { QStringLiteral("includeUsers"), boolText(includeUsers) } });
+        { { QStringLiteral("includeUsers"), boolText(includeUsers) } });
 }
 
-ApiReply<Point> *KorvaneDealerAPI::createPoint(const Session &session, int typeId,
-                                               const QString &title, bool useSerial)
+ApiReply<Point> *KorvaneDealerAPI::createPoint(
+    const Session &session, int typeId, const QString &title, bool useSerial)
 {
     const QJsonObject body { { QStringLiteral("Title"), title },
-                             { QStringLiteral("TypeId"), typeId },
-                             { QStringLiteral("UseSerial"), useSerial } };
+        { QStringLiteral("TypeId"), typeId }, { QStringLiteral("UseSerial"), useSerial } };
     return call<Point>(Request::POST, session, QStringLiteral("Points"), {}, toCompactJson(body));
 }
 
 ApiReply<Point> *KorvaneDealerAPI::createPoint(const Session &session, int typeId,
-                                               const QString &title,
-                                               const QString &locationTypeId,
-                                               const QString &locality, const QString &street,
-                                               const QString &house, bool useSerial)
+    const QString &title, const QString &locationTypeId, const QString &locality,
+    const QString &street, const QString &house, bool useSerial)
 {
     const QJsonObject location { { QStringLiteral("House"), house },
-                                 { QStringLiteral("Locality"), locality },
-                                 { QStringLiteral("Street"), street },
-                                 { QStringLiteral("TypeId"), locationTypeId } };
+        { QStringLiteral("Locality"), locality }, { QStringLiteral("Street"), street },
+        { QStringLiteral("TypeId"), locationTypeId } };
     const QJsonObject body { { QStringLiteral("Location"), location },
-                             { QStringLiteral("Title"), title },
-                             { QStringLiteral("TypeId"), typeId },
-                             { QStringLiteral("UseSerial"), useSerial } };
+        { QStringLiteral("Title"), title }, { QStringLiteral("TypeId"), typeId },
+        { QStringLiteral("UseSerial"), useSerial } };
     return call<Point>(Request::POST, session, QStringLiteral("Points"), {}, toCompactJson(body));
 }
 
-ApiReply<Point> *KorvaneDealerAPI::changePoint(const Session &session, int id,
-                                               const QString &title, bool isActive)
+ApiReply<Point> *KorvaneDealerAPI::changePoint(
+    const Session &session, int id, const QString &title, bool isActive)
 {
     const QJsonObject body { { QStringLiteral("IsActive"), isActive },
-                             { QStringLiteral("Title"), title } };
+        { QStringLiteral("Title"), title } };
     return call<Point>(Request::PUT, session, pointPath(id), {}, toCompactJson(body));
 }
 
-ApiReply<NullItem> *KorvaneDealerAPI::changePointLocation(const Session &session, int id,
-                                                          const Location &location)
+ApiReply<NullItem> *KorvaneDealerAPI::changePointLocation(
+    const Session &session, int id, const Location &location)
 {
     const QJsonObject body { { QStringLiteral("House"), location.house },
-                             { QStringLiteral("Locality"), location.locality.code },
-                             { QStringLiteral("Street"), location.street },
-                             { QStringLiteral("TypeId"), location.typeId } };
+        { QStringLiteral("Locality"), location.locality.code },
+        { QStringLiteral("Street"), location.street },
+        { QStringLiteral("TypeId"), location.typeId } };
     return call<NullItem>(Request::PUT, session, pointPath(id) + QStringLiteral("/Location"), {},
-                          toCompactJson(body));
+        toCompactJson(body));
 }
 
 ApiReply<NullItem> *KorvaneDealerAPI::unsetDeviceLink(const Session &session, int id)
@@ -390,64 +374,54 @@ ApiReply<NullItem> *KorvaneDealerAPI::ignoreDeviceLink(const Session &session, i
 }
 
 ApiReply<User> *KorvaneDealerAPI::createUser(const Session &session, int pointId,
-                                             const QString &login, const QString &name,
-                                             const QString &password,
-                                             const QString &signatureType,
-                                             const QByteArray &publicKey)
+    const QString &login, const QString &name, const QString &password,
+    const QString &signatureType, const QByteArray &publicKey)
 {
     const QJsonObject signature { { QStringLiteral("PublicKey"), bodyText(publicKey) },
-                                  { QStringLiteral("SignatureType"), signatureType } };
-    const QJsonObject body { { QStringLiteral("Login"), login },
-                             { QStringLiteral("Name"), name },
-                             { QStringLiteral("Password"), password },
-                             { QStringLiteral("Signature"), signature } };
+        { QStringLiteral("SignatureType"), signatureType } };
+    const QJsonObject body { { QStringLiteral("Login"), login }, { QStringLiteral("Name"), name },
+        { QStringLiteral("Password"), password }, { QStringLiteral("Signature"), signature } };
     return call<User>(Request::POST, session, pointPath(pointId) + QStringLiteral("/Users"), {},
-                      toCompactJson(body));
+        toCompactJson(body));
 }
 
-ApiReply<NullItem> *KorvaneDealerAPI::changeUser(const Session &session, int pointId,
-                                                 const QString &login, const QString &name,
-                                                 bool isActive)
+ApiReply<NullItem> *KorvaneDealerAPI::changeUser(
+    const Session &session, int pointId, const QString &login, const QString &name, bool isActive)
 {
     const QJsonObject body { { QStringLiteral("IsActive"), isActive },
-                             { QStringLiteral("Name"), name } };
-    return call<NullItem>(Request::PUT, session, userPath(pointId, login), {},
-                          toCompactJson(body));
+        { QStringLiteral("Name"), name } };
+    return call<NullItem>(Request::PUT, session, userPath(pointId, login), {}, toCompactJson(body));
 }
 
-ApiReply<NullItem> *KorvaneDealerAPI::changeUserPassword(const Session &session, int pointId,
-                                                         const QString &login,
-                                                         const QString &newPassword)
+ApiReply<NullItem> *KorvaneDealerAPI::changeUserPassword(
+    const Session &session, int pointId, const QString &login, const QString &newPassword)
 {
     const QJsonObject body { { QStringLiteral("NewPassword"), newPassword } };
     return call<NullItem>(Request::PUT, session,
-                          userPath(pointId, login) + QStringLiteral("/Password"), {},
-                          toCompactJson(body));
+        userPath(pointId, login) + QStringLiteral("/Password"), {}, toCompactJson(body));
 }
 
 ApiReply<NullItem> *KorvaneDealerAPI::changeUserKey(const Session &session, int pointId,
-                                                    const QString &login,
-                                                    const QString &signatureType,
-                                                    const QByteArray &publicKey)
+    const QString &login, const QString &signatureType, const QByteArray &publicKey)
 {
     const QJsonObject body { { QStringLiteral("PublicKey"), bodyText(publicKey) },
-                             { QStringLiteral("SignatureType"), signatureType } };
+        { QStringLiteral("SignatureType"), signatureType } };
     return call<NullItem>(Request::PUT, session, userPath(pointId, login) + QStringLiteral("/Key"),
-                          {}, toCompactJson(body));
+        {}, toCompactJson(body));
 }
 
-ApiReply<Page<Locality>> *KorvaneDealerAPI::getLocalities(const Session &session,
-                                                          const QString &search, int take)
+ApiReply<Page<Locality>> *KorvaneDealerAPI::getLocalities(
+    const Session &session, const QString &search, int take)
 {
     const QueryItems query { { QStringLiteral("search"), search },
-                             { QStringLiteral("take"), QString::number(take) } };
+        { QStringLiteral("take"), QString::number(take) } };
     return call<Page<Locality>>(Request::GET, session, QStringLiteral("Localities"), query);
 }
 
 ApiReply<QVector<LocationType>> *KorvaneDealerAPI::getLocationTypes(const Session &session)
 {
-    return call<QVector<LocationType>>(Request::GET, session,
-                                       QStringLiteral("Points/LocationTypes"));
+    return call<QVector<LocationType>>(
+        Request::GET, session, QStringLiteral("Points/LocationTypes"));
 }
 
 ApiReply<QVector<PointType>> *KorvaneDealerAPI::getPointTypes(const Session &session)
@@ -457,25 +431,25 @@ ApiReply<QVector<PointType>> *KorvaneDealerAPI::getPointTypes(const Session &ses
 
 ApiReply<QVector<SignatureType>> *KorvaneDealerAPI::getSignatureTypes(const Session &session)
 {
-    return call<QVector<SignatureType>>(Request::GET, session,
-                                        QStringLiteral("PointSignatureTypes"));
+    return call<QVector<SignatureType>>(
+        Request::GET, session, QStringLiteral("PointSignatureTypes"));
 }
 
-Request KorvaneDealerAPI::baseRequest(const QUrl &url, const Session &session,
-                                      Request::Type type) const
+Request KorvaneDealerAPI::baseRequest(
+    const QUrl &url, const Session &session, Request::Type type) const
 {
     Request request;
     request.type = type;
     request.session = session;
     request.networkRequest.setUrl(url);
+    request.networkRequest.setTransferTimeout(transferTimeout);
     applyLanguageHeader(request.networkRequest);
     return request;
 }
 
 QNetworkReply *KorvaneDealerAPI::send(const Request &request)
 {
-    QNetworkRequest networkRequest = request.networkRequest;
-    networkRequest.setTransferTimeout(transferTimeout);
+    const QNetworkRequest &networkRequest = request.networkRequest;
     switch (request.type) {
     case Request::POST:
         return manager->post(networkRequest, request.body);
@@ -490,15 +464,13 @@ QNetworkReply *KorvaneDealerAPI::send(const Request &request)
 }
 
 template<class T>
-ApiReply<T> *KorvaneDealerAPI::call(Request::Type type, const Session &session,
-                                    const QString &path, const QueryItems &query,
-                                    const QByteArray &body)
+ApiReply<T> *KorvaneDealerAPI::call(Request::Type type, const Session &session, const QString &path,
+    const QueryItems &query, const QByteArray &body)
 {
     return execute<T>(createRequest(createUrl(path, query), session, body, type));
 }
 
-template<class T>
-ApiReply<T> *KorvaneDealerAPI::execute(const Request &request)
+template<class T> ApiReply<T> *KorvaneDealerAPI::execute(const Request &request)
 {
     QNetworkReply *reply = send(request);
     auto *holder = new ApiReply<T>;
@@ -507,21 +479,19 @@ ApiReply<T> *KorvaneDealerAPI::execute(const Request &request)
     return holder;
 }
 
-template<class T>
-void KorvaneDealerAPI::watchReply(QNetworkReply *reply, ApiReply<T> *holder)
+template<class T> void KorvaneDealerAPI::watchReply(QNetworkReply *reply, ApiReply<T> *holder)
 {
-    emit log(Request::typeName(holder->request.type) + QLatin1Char(' ')
-                 + reply->url().toDisplayString(),
-             false);
+    emit log(
+        Request::typeName(holder->request.type) + QLatin1Char(' ') + reply->url().toDisplayString(),
+        false);
     if (config.ignoreSslErrors())
         connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
     connect(
-        reply, &QNetworkReply::finished, this, [this, reply, holder] { onReplyFinished(reply, holder); },
-        Qt::DirectConnection);
+        reply, &QNetworkReply::finished, this,
+        [this, reply, holder] { onReplyFinished(reply, holder); }, Qt::DirectConnection);
 }
 
-template<class T>
-void KorvaneDealerAPI::onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder)
+template<class T> void KorvaneDealerAPI::onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder)
 {
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -533,18 +503,18 @@ void KorvaneDealerAPI::onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder
     if (holder->error.type != Error::NoError) {
         emit log(QStringLiteral("%1; Server error: %2; Description: %3")
                      .arg(Error::typeName(holder->error.type),
-                          ServerError::typeName(holder->error.serverError.type),
-                          oneLogLine(description, LoggedErrorLimit)),
-                 false);
+                         ServerError::typeName(holder->error.serverError.type),
+                         oneLogLine(description, LoggedErrorLimit)),
+            false);
     }
     reply->deleteLater();
     // A code request is never itself confirmed with a code.
-    if (!std::is_same_v<T, Phone>
-        && holder->error.serverError.type == ServerError::UserUnverified) {
-        startCodeExchange(holder, [this, holder](IVerificationCodeInputProcess *process,
-                                                 const QString &code) {
-            resendWithCode(holder, process, code);
-        });
+    if (!std::is_same_v<T,
+            Phone> && holder->error.serverError.type == ServerError::UserUnverified) {
+        startCodeExchange(
+            holder, [this, holder](IVerificationCodeInputProcess *process, const QString &code) {
+                resendWithCode(holder, process, code);
+            });
         return;
     }
     emit holder->signaler->signal();
@@ -561,8 +531,8 @@ void KorvaneDealerAPI::startCodeExchange(ApiReply<T> *holder, const CodeAction &
 }
 
 template<class T>
-void KorvaneDealerAPI::requestCode(ApiReply<Phone> *codeReply, ApiReply<T> *holder,
-                                   const CodeAction &onCode)
+void KorvaneDealerAPI::requestCode(
+    ApiReply<Phone> *codeReply, ApiReply<T> *holder, const CodeAction &onCode)
 {
     if (codeReply->error.type != Error::NoError) {
         holder->error = codeReply->error;
@@ -574,8 +544,8 @@ void KorvaneDealerAPI::requestCode(ApiReply<Phone> *codeReply, ApiReply<T> *hold
 }
 
 template<class T>
-void KorvaneDealerAPI::askForCode(ApiReply<T> *holder, const QString &phone,
-                                  const CodeAction &onCode)
+void KorvaneDealerAPI::askForCode(
+    ApiReply<T> *holder, const QString &phone, const CodeAction &onCode)
 {
     if (!creater) {
         emit log(QStringLiteral("No one-time code entry is available"), false);
@@ -603,12 +573,12 @@ void KorvaneDealerAPI::askForCode(ApiReply<T> *holder, const QString &phone,
 }
 
 template<class T>
-void KorvaneDealerAPI::resendWithCode(ApiReply<T> *holder, IVerificationCodeInputProcess *process,
-                                      const QString &code)
+void KorvaneDealerAPI::resendWithCode(
+    ApiReply<T> *holder, IVerificationCodeInputProcess *process, const QString &code)
 {
     Request request = holder->request;
-    request.networkRequest.setRawHeader(AuthorizationHeader,
-                                        createAuthorizationHeader(request.session, code));
+    request.networkRequest.setRawHeader(
+        AuthorizationHeader, createAuthorizationHeader(request.session, code));
     ApiReply<T> *resent = execute<T>(request);
     connect(
         resent->signaler, &ReplySignaler::signal, this,
@@ -617,8 +587,8 @@ void KorvaneDealerAPI::resendWithCode(ApiReply<T> *holder, IVerificationCodeInpu
 }
 
 template<class T>
-void KorvaneDealerAPI::takeResentResult(ApiReply<T> *holder, ApiReply<T> *resent,
-                                        IVerificationCodeInputProcess *process)
+void KorvaneDealerAPI::takeResentResult(
+    ApiReply<T> *holder, ApiReply<T> *resent, IVerificationCodeInputProcess *process)
 {
     holder->error = resent->error;
     holder->value = resent->value;
@@ -636,8 +606,8 @@ void KorvaneDealerAPI::cancelCode(ApiReply<T> *holder, IVerificationCodeInputPro
     emit holder->signaler->signal();
 }
 
-void KorvaneDealerAPI::uploadKey(ApiReply<NullItem> *holder,
-                                 IVerificationCodeInputProcess *process, const QString &code)
+void KorvaneDealerAPI::uploadKey(
+    ApiReply<NullItem> *holder, IVerificationCodeInputProcess *process, const QString &code)
 {
     holder->request.networkRequest.setRawHeader(
         AuthorizationHeader, createAuthorizationHeader(holder->request.session, code));

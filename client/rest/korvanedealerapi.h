@@ -65,8 +65,8 @@ public:
     QByteArray createAuthorizationHeader(const Session &session, const QByteArray &signature) const;
     QByteArray createAuthorizationHeader(const Session &session, const QString &code) const;
     Request createRequest(const QUrl &url, const Session &session, Request::Type type) const;
-    Request createRequest(const QUrl &url, const Session &session, const QByteArray &body,
-                          Request::Type type) const;
+    Request createRequest(
+        const QUrl &url, const Session &session, const QByteArray &body, Request::Type type) const;
     // The path is relative to the base path, with data-made segments already passed through
     // pathSegment. A path whose dot segments would be resolved on the way out gives an empty
     // URL, which no request can be sent to.
@@ -79,36 +79,36 @@ public:
     // query as it goes on the wire, both lower-cased, then the body.
     static QByteArray signedData(const QUrl &url, const QByteArray &body);
 
-    ApiReply<Session> *getSession(const QString &iden, const QString &login,
-                                  const QString &password);
+    ApiReply<Session> *getSession(
+        const QString &iden, const QString &login, const QString &password);
     ApiReply<Phone> *sendVerificationCode(const Session &session);
     ApiReply<NullItem> *changePublicKey(const Session &session, const QByteArray &publicKey);
     ApiReply<DealerInfo> *getDealerInfo(const Session &session);
-    ApiReply<Page<Point>> *getPoints(const Session &session, int skip, int take,
-                                     bool includeUsers, const QString &q);
+    ApiReply<Page<Point>> *getPoints(
+        const Session &session, int skip, int take, bool includeUsers, const QString &q);
     ApiReply<Point> *getPoint(const Session &session, int id, bool includeUsers);
+    ApiReply<Point> *createPoint(
+        const Session &session, int typeId, const QString &title, bool useSerial);
     ApiReply<Point> *createPoint(const Session &session, int typeId, const QString &title,
-                                 bool useSerial);
-    ApiReply<Point> *createPoint(const Session &session, int typeId, const QString &title,
-                                 const QString &locationTypeId, const QString &locality,
-                                 const QString &street, const QString &house, bool useSerial);
-    ApiReply<Point> *changePoint(const Session &session, int id, const QString &title,
-                                 bool isActive);
-    ApiReply<NullItem> *changePointLocation(const Session &session, int id,
-                                            const Location &location);
+        const QString &locationTypeId, const QString &locality, const QString &street,
+        const QString &house, bool useSerial);
+    ApiReply<Point> *changePoint(
+        const Session &session, int id, const QString &title, bool isActive);
+    ApiReply<NullItem> *changePointLocation(
+        const Session &session, int id, const Location &location);
     ApiReply<NullItem> *unsetDeviceLink(const Session &session, int id);
     ApiReply<NullItem> *ignoreDeviceLink(const Session &session, int id);
     ApiReply<User> *createUser(const Session &session, int pointId, const QString &login,
-                               const QString &name, const QString &password,
-                               const QString &signatureType, const QByteArray &publicKey);
+        const QString &name, const QString &password, const QString &signatureType,
+        const QByteArray &publicKey);
     ApiReply<NullItem> *changeUser(const Session &session, int pointId, const QString &login,
-                                   const QString &name, bool isActive);
-    ApiReply<NullItem> *changeUserPassword(const Session &session, int pointId,
-                                           const QString &login, const QString &newPassword);
+        const QString &name, bool isActive);
+    ApiReply<NullItem> *changeUserPassword(
+        const Session &session, int pointId, const QString &login, const QString &newPassword);
     ApiReply<NullItem> *changeUserKey(const Session &session, int pointId, const QString &login,
-                                      const QString &signatureType, const QByteArray &publicKey);
-    ApiReply<Page<Locality>> *getLocalities(const Session &session, const QString &search,
-                                            int take);
+        const QString &signatureType, const QByteArray &publicKey);
+    ApiReply<Page<Locality>> *getLocalities(
+        const Session &session, const QString &search, int take);
     ApiReply<QVector<LocationType>> *getLocationTypes(const Session &session);
     ApiReply<QVector<PointType>> *getPointTypes(const Session &session);
     ApiReply<QVector<SignatureType>> *getSignatureTypes(const Session &session);
@@ -124,30 +124,25 @@ private:
     QNetworkReply *send(const Request &request);
     template<class T>
     ApiReply<T> *call(Request::Type type, const Session &session, const QString &path,
-                      const QueryItems &query = {}, const QByteArray &body = {});
-    template<class T>
-    ApiReply<T> *execute(const Request &request);
-    template<class T>
-    void watchReply(QNetworkReply *reply, ApiReply<T> *holder);
-    template<class T>
-    void onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder);
+        const QueryItems &query = {}, const QByteArray &body = {});
+    template<class T> ApiReply<T> *execute(const Request &request);
+    template<class T> void watchReply(QNetworkReply *reply, ApiReply<T> *holder);
+    template<class T> void onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder);
 
-    template<class T>
-    void startCodeExchange(ApiReply<T> *holder, const CodeAction &onCode);
+    template<class T> void startCodeExchange(ApiReply<T> *holder, const CodeAction &onCode);
     template<class T>
     void requestCode(ApiReply<Phone> *codeReply, ApiReply<T> *holder, const CodeAction &onCode);
     template<class T>
     void askForCode(ApiReply<T> *holder, const QString &phone, const CodeAction &onCode);
     template<class T>
-    void resendWithCode(ApiReply<T> *holder, IVerificationCodeInputProcess *process,
-                        const QString &code);
+    void resendWithCode(
+        ApiReply<T> *holder, IVerificationCodeInputProcess *process, const QString &code);
     template<class T>
-    void takeResentResult(ApiReply<T> *holder, ApiReply<T> *resent,
-                          IVerificationCodeInputProcess *process);
-    template<class T>
-    void cancelCode(ApiReply<T> *holder, IVerificationCodeInputProcess *process);
-    void uploadKey(ApiReply<NullItem> *holder, IVerificationCodeInputProcess *process,
-                   const QString &code);
+    void takeResentResult(
+        ApiReply<T> *holder, ApiReply<T> *resent, IVerificationCodeInputProcess *process);
+    template<class T> void cancelCode(ApiReply<T> *holder, IVerificationCodeInputProcess *process);
+    void uploadKey(
+        ApiReply<NullItem> *holder, IVerificationCodeInputProcess *process, const QString &code);
     void releaseProcess(IVerificationCodeInputProcess *process);
 
     QNetworkAccessManager *manager;

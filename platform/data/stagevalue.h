@@ -3,33 +3,36 @@
 
 #include "client/istagevalue.h"
 
-#include <optional>
-
 // A stored value and, once the operator edits the field, an edited value.
 // While the field is not edited, newValue and changedValue give the stored
 // value. An edit that equals the stored value is not a change.
 template<typename T> class StageValue : public IStageValue<T>
 {
 public:
-    explicit StageValue(const T &value = T()) : m_value(value) { }
+    explicit StageValue(const T &value = T()) : m_value(value), m_newValue(value) { }
 
-    T newValue() const override { return m_newValue ? *m_newValue : m_value; }
+    T newValue() const override { return m_isEdited ? m_newValue : m_value; }
     void setValue(const T &value) override { m_value = value; }
     T value() const override { return m_value; }
-    void setNewValue(const T &value) override { m_newValue = value; }
+    void setNewValue(const T &value) override
+    {
+        m_newValue = value;
+        m_isEdited = true;
+    }
     T changedValue() const override { return newValue(); }
-    bool isChanged() const override { return m_newValue && !(*m_newValue == m_value); }
+    bool isChanged() const override { return m_isEdited && !(m_newValue == m_value); }
 
     void commit() override
     {
-        if (m_newValue)
-            m_value = *m_newValue;
-        m_newValue.reset();
+        if (m_isEdited)
+            m_value = m_newValue;
+        m_isEdited = false;
     }
 
 private:
     T m_value;
-    std::optional<T> m_newValue;
+    T m_newValue;
+    bool m_isEdited = false;
 };
 
 #endif

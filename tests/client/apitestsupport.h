@@ -19,8 +19,7 @@ constexpr int ReplyWait = 20000;
 
 // Waits for a holder's one signal and takes it over; null when it never came (the holder is
 // then left alone, since the transport may still fill it).
-template<class T>
-std::unique_ptr<Rest::ApiReply<T>> waitForReply(Rest::ApiReply<T> *reply)
+template<class T> std::unique_ptr<Rest::ApiReply<T>> waitForReply(Rest::ApiReply<T> *reply)
 {
     QSignalSpy spy(reply->signaler, &Rest::ReplySignaler::signal);
     if (spy.isEmpty() && !spy.wait(ReplyWait))
@@ -29,8 +28,8 @@ std::unique_ptr<Rest::ApiReply<T>> waitForReply(Rest::ApiReply<T> *reply)
 }
 
 // An API object aimed at the server, with every log line it emits appended to lines.
-std::unique_ptr<Rest::KorvaneDealerAPI> newApi(const DealerServer &server, QStringList *lines,
-                                               const QString &keyPath = QString());
+std::unique_ptr<Rest::KorvaneDealerAPI> newApi(
+    const DealerServer &server, QStringList *lines, const QString &keyPath = QString());
 
 // The value of a header in a request log entry, or a null text when the request had none.
 QString loggedHeader(const QJsonObject &entry, const QString &name);

@@ -33,8 +33,8 @@ public:
     static QString operatorKeyPath();
 
     // One control request; the answer's JSON, or an undefined value when it failed.
-    QJsonValue control(const QByteArray &method, const QString &path,
-                       const QJsonValue &body = QJsonValue());
+    QJsonValue control(
+        const QByteArray &method, const QString &path, const QJsonValue &body = QJsonValue());
     void addFault(const QJsonObject &rule);
     void clearFaults();
     void setOperator(const QJsonObject &settings);

@@ -80,6 +80,7 @@ private slots:
     void languageHeader();
     void unsignedWithoutPrivateKey_data();
     void unsignedWithoutPrivateKey();
+    void transferTimeoutByDefault();
     void logCarriesNoSecret();
 
 private:
@@ -717,6 +718,7 @@ void TestKorvaneDealerAPI::languageHeader()
     QVERIFY(reply);
     QCOMPARE(
         QString::fromLatin1(reply->request.networkRequest.rawHeader("Accept-Language")), header);
+    QCOMPARE(reply->request.networkRequest.transferTimeout(), 1000);
     if (!header.isEmpty())
         QCOMPARE(loggedHeader(onlyRequestSince(mark), "Accept-Language"), header);
 }
@@ -742,6 +744,14 @@ void TestKorvaneDealerAPI::unsignedWithoutPrivateKey()
     const QJsonObject entry = onlyRequestSince(mark);
     QCOMPARE(loggedHeader(entry, "Authorization"), QStringLiteral("Korvane ***"));
     QCOMPARE(entry.value("signature").toString(), QStringLiteral("absent"));
+}
+
+void TestKorvaneDealerAPI::transferTimeoutByDefault()
+{
+    const auto api = newApi(server, &logLines);
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QVERIFY(reply);
+    QCOMPARE(reply->request.networkRequest.transferTimeout(), 60000);
 }
 
 void TestKorvaneDealerAPI::logCarriesNoSecret()

@@ -69,6 +69,7 @@ class TestStageValue : public QObject
 private slots:
     void editAndCommit_data();
     void editAndCommit();
+    void untouchedFieldFollowsItsStoredValue();
     void setValueKeepsThePendingEdit();
     void commitWithoutEditKeepsTheValue();
 };
@@ -88,6 +89,17 @@ void TestStageValue::editAndCommit()
 
     const Check check = ::editAndCommit(kind);
     QVERIFY2(check.ok, qPrintable(check.what));
+}
+
+void TestStageValue::untouchedFieldFollowsItsStoredValue()
+{
+    // What a created user looks like once the server's answer is stored.
+    StageValue<QString> login;
+    login.setValue(QStringLiteral("op1"));
+
+    QCOMPARE(login.newValue(), QStringLiteral("op1"));
+    QCOMPARE(login.changedValue(), QStringLiteral("op1"));
+    QVERIFY(!login.isChanged());
 }
 
 void TestStageValue::setValueKeepsThePendingEdit()

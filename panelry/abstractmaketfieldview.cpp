@@ -1,0 +1,3 @@
+#include "panelry/abstractmaketfieldview.h"
+
+AbstractMaketFieldView::AbstractMaketFieldView(QWidget *parent) : QFrame(parent) { }

@@ -1,0 +1,7 @@
+#include "panelry/abstractvariantfieldview.h"
+
+AbstractVariantFieldView::AbstractVariantFieldView() = default;
+
+AbstractVariantFieldView::AbstractVariantFieldView(AbstractMaketFieldView *maket)
+    : AbstractFieldView(maket)
+{ }

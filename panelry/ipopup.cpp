@@ -1,0 +1,3 @@
+#include "panelry/ipopup.h"
+
+IPopup::~IPopup() = default;
