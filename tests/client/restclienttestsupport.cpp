@@ -1,10 +1,11 @@
 #include "restclienttestsupport.h"
 
 #include "client/clientconfig.h"
-#include "dealerserver.h"
+#include "keysmith/rsakey.h"
 #include "platform/data/standardpointlistcreater.h"
 
 #include <QFile>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +62,27 @@ CountingPointListCreater *creatorOf(RestClient *client)
     return static_cast<CountingPointListCreater *>(client->pointListCreater);
 }
 
+QJsonObject faultRule(const QString &method, const QString &path, const QJsonObject &action)
+{
+    return QJsonObject { { "method", method }, { "path", path }, { "times", 0 },
+        { "action", action } };
+}
+
+QJsonObject errorAction(const QString &code, int status, const QString &message)
+{
+    QJsonObject action { { "type", "error" }, { "code", code }, { "status", status } };
+    if (!message.isNull())
+        action.insert("message", message);
+    return action;
+}
+
+QByteArray newPublicKeyBlob()
+{
+    const std::unique_ptr<Keysmith::RsaKey> key(
+        Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
+    return key ? key->publicKeyData(Keysmith::RsaKey::Blob) : QByteArray();
+}
+
 Reply signIn(RestClient *client, const QString &iden, const QString &login, const QString &password)
 {
     QSignalSpy connected(client->IAccess::signaler, &AccessSignaler::connected);
@@ -107,6 +129,31 @@ bool waitForLines(const QStringList &lines, const QString &prefix, int count)
 Reply replyAt(const QSignalSpy &spy, int index, int argument)
 {
     return spy.at(index).at(argument).value<Reply>();
+}
+
+bool ServerFixture::startServer()
+{
+    if (!server.start())
+        return false;
+    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+    return true;
+}
+
+void ServerFixture::resetServer()
+{
+    server.control("POST", QStringLiteral("/reset"), QJsonObject());
+    lines.clear();
+}
+
+std::unique_ptr<RestClient> ServerFixture::signedIn(
+    const QString &iden, const QString &login, const QString &password)
+{
+    auto client = newClient(server, &lines);
+    if (login == QLatin1String("oper1"))
+        client->setPrivateKey(operatorKeyCopy(keyDir));
+    if (!signIn(client.get(), iden, login, password).isOk())
+        return nullptr;
+    return client;
 }
 
 } // namespace RestClientTestSupport

@@ -6,6 +6,7 @@
 #include "client/iverificationcodeinputprocesscreater.h"
 #include "client/restclient.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
@@ -14,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-class DealerServer;
+#include "dealerserver.h"
 
 namespace RestClientTestSupport {
 
@@ -61,6 +62,11 @@ public:
 // it emits is appended to lines.
 std::unique_ptr<RestClient> newClient(const DealerServer &server, QStringList *lines);
 CountingPointListCreater *creatorOf(RestClient *client);
+// A fault rule of the server that acts on every matching request.
+QJsonObject faultRule(const QString &method, const QString &path, const QJsonObject &action);
+QJsonObject errorAction(const QString &code, int status, const QString &message = QString());
+// The public key blob of a new 1024-bit key pair; empty when none could be made.
+QByteArray newPublicKeyBlob();
 // Signs in and waits for connected; the reply it carried.
 Reply signIn(
     RestClient *client, const QString &iden, const QString &login, const QString &password);
@@ -71,6 +77,26 @@ bool waitFor(QSignalSpy &spy, int count);
 // Waits until lines holds count lines that start with prefix.
 bool waitForLines(const QStringList &lines, const QString &prefix, int count);
 Reply replyAt(const QSignalSpy &spy, int index, int argument);
+
+// The local dealer server with its seeded data, and what a client test keeps
+// around it: a folder for keys and the client's log lines.
+class ServerFixture
+{
+protected:
+    // Starts the server and trusts its test CA.
+    bool startServer();
+    // Puts the seeded data back and forgets the log lines.
+    void resetServer();
+    // A client signed in to the server, with the seeded operator key for the
+    // key operator "oper1"; null when the sign-in failed.
+    std::unique_ptr<RestClient> signedIn(const QString &iden = QStringLiteral("1001"),
+        const QString &login = QStringLiteral("oper1"),
+        const QString &password = QStringLiteral("demo-oper1"));
+
+    DealerServer server;
+    QTemporaryDir keyDir;
+    QStringList lines;
+};
 
 } // namespace RestClientTestSupport
 

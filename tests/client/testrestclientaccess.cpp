@@ -23,17 +23,6 @@ const QString SmsPassword = QStringLiteral("demo-sms");
 const QString NetworkErrorText
     = QStringLiteral("Network error\nCheck internet connection or proxy settings");
 
-QJsonObject faultRule(const QString &method, const QString &path, const QJsonObject &action)
-{
-    return QJsonObject { { "method", method }, { "path", path }, { "times", 0 },
-        { "action", action } };
-}
-
-QJsonObject errorAction(const QString &code, int status)
-{
-    return QJsonObject { { "type", "error" }, { "code", code }, { "status", status } };
-}
-
 QList<QJsonObject> requestsTo(
     const QList<QJsonObject> &entries, const QString &method, const QString &pathEnd)
 {
@@ -48,7 +37,7 @@ QList<QJsonObject> requestsTo(
 
 } // namespace
 
-class TestRestClientAccess : public QObject
+class TestRestClientAccess : public QObject, private ServerFixture
 {
     Q_OBJECT
 
@@ -68,34 +57,16 @@ private slots:
     void requestsInFlightReportOneDisconnect();
     void answersAfterTheSessionEndedAreDropped();
     void answersAfterANewSignInAreDropped();
-
-private:
-    std::unique_ptr<RestClient> signedInClient();
-
-    DealerServer server;
-    QTemporaryDir keyDir;
-    QStringList lines;
 };
 
 void TestRestClientAccess::initTestCase()
 {
-    QVERIFY2(server.start(), qPrintable(server.errorText()));
-    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+    QVERIFY2(startServer(), qPrintable(server.errorText()));
 }
 
 void TestRestClientAccess::init()
 {
-    server.control("POST", QStringLiteral("/reset"), QJsonObject());
-    lines.clear();
-}
-
-std::unique_ptr<RestClient> TestRestClientAccess::signedInClient()
-{
-    auto client = newClient(server, &lines);
-    client->setPrivateKey(operatorKeyCopy(keyDir));
-    if (!signIn(client.get(), DealerIden, KeyOperator, KeyPassword).isOk())
-        return nullptr;
-    return client;
+    resetServer();
 }
 
 void TestRestClientAccess::signInKeepsTheSession_data()
@@ -187,7 +158,7 @@ void TestRestClientAccess::canceledCodeEntry()
 
 void TestRestClientAccess::keyRenewal()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     std::unique_ptr<Keysmith::RsaKey> key(Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
     QVERIFY(key);
@@ -237,7 +208,7 @@ void TestRestClientAccess::keyRenewal()
 
 void TestRestClientAccess::keyUploadOfABlockedOperator()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     server.addFault(faultRule("PUT", "me/publickey", errorAction("UserInactive", 403)));
     ServerCodeCreater codes(&server, KeyOperator);
@@ -282,10 +253,8 @@ void TestRestClientAccess::addressSupport()
     QFETCH(QJsonObject, action);
     QFETCH(bool, supported);
 
-    auto client = newClient(server, &lines);
-    if (login == KeyOperator)
-        client->setPrivateKey(operatorKeyCopy(keyDir));
-    QVERIFY(signIn(client.get(), iden, login, password).isOk());
+    auto client = signedIn(iden, login, password);
+    QVERIFY(client);
     if (!action.isEmpty())
         server.addFault(faultRule("GET", "points/locationtypes", action));
     QSignalSpy finished(client.get(), &RestClient::testAddressSupportFinished);
@@ -296,7 +265,7 @@ void TestRestClientAccess::addressSupport()
 
 void TestRestClientAccess::requestsInFlightReportOneDisconnect()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
     QSignalSpy pages(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
@@ -323,7 +292,7 @@ void TestRestClientAccess::requestsInFlightReportOneDisconnect()
 
 void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     server.addFault(
         faultRule("GET", "points", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
@@ -355,7 +324,7 @@ void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
 
 void TestRestClientAccess::answersAfterANewSignInAreDropped()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     server.addFault(
         faultRule("GET", "points", QJsonObject { { "type", "delay" }, { "seconds", 1 } }));

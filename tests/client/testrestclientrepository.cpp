@@ -1,7 +1,6 @@
 #include "dealerserver.h"
 #include "restclienttestsupport.h"
 
-#include "keysmith/rsakey.h"
 #include "platform/data/stagepoint.h"
 #include "platform/data/stageuser.h"
 
@@ -16,25 +15,7 @@ using namespace RestClientTestSupport;
 
 namespace {
 
-const QString DealerIden = QStringLiteral("1001");
-const QString KeyOperator = QStringLiteral("oper1");
-const QString KeyPassword = QStringLiteral("demo-oper1");
-
 using QueryPairs = QList<QPair<QString, QString>>;
-
-QJsonObject faultRule(const QString &method, const QString &path, const QJsonObject &action)
-{
-    return QJsonObject { { "method", method }, { "path", path }, { "times", 0 },
-        { "action", action } };
-}
-
-QJsonObject errorAction(const QString &code, int status, const QString &message = QString())
-{
-    QJsonObject action { { "type", "error" }, { "code", code }, { "status", status } };
-    if (!message.isNull())
-        action.insert("message", message);
-    return action;
-}
 
 QStringList methodsAndPaths(const QList<QJsonObject> &entries)
 {
@@ -115,7 +96,7 @@ bool waitForNames(const SignalLog &log, int count)
 
 } // namespace
 
-class TestRestClientRepository : public QObject
+class TestRestClientRepository : public QObject, private ServerFixture
 {
     Q_OBJECT
 
@@ -141,42 +122,21 @@ private slots:
     void createUser();
     void userUpdateChain();
     void userKindOnlyChangeSendsTheKey();
-
-private:
-    std::unique_ptr<RestClient> signedInClient(const QString &iden = DealerIden,
-        const QString &login = KeyOperator, const QString &password = KeyPassword);
-
-    DealerServer server;
-    QTemporaryDir keyDir;
-    QStringList lines;
 };
 
 void TestRestClientRepository::initTestCase()
 {
-    QVERIFY2(server.start(), qPrintable(server.errorText()));
-    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+    QVERIFY2(startServer(), qPrintable(server.errorText()));
 }
 
 void TestRestClientRepository::init()
 {
-    server.control("POST", QStringLiteral("/reset"), QJsonObject());
-    lines.clear();
-}
-
-std::unique_ptr<RestClient> TestRestClientRepository::signedInClient(
-    const QString &iden, const QString &login, const QString &password)
-{
-    auto client = newClient(server, &lines);
-    if (login == KeyOperator)
-        client->setPrivateKey(operatorKeyCopy(keyDir));
-    if (!signIn(client.get(), iden, login, password).isOk())
-        return nullptr;
-    return client;
+    resetServer();
 }
 
 void TestRestClientRepository::dataChainInOrder()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     RepositorySignaler *repository = client->IRepository::signaler;
     QSignalSpy dealer(repository, &RepositorySignaler::dealerDataLoaded);
@@ -245,7 +205,7 @@ void TestRestClientRepository::dataChainStops()
     QFETCH(QStringList, names);
     QFETCH(QString, text);
 
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     server.addFault(faultRule("GET", path, action));
     SignalLog log(client.get());
@@ -261,7 +221,7 @@ void TestRestClientRepository::dataChainStops()
 
 void TestRestClientRepository::withoutAddresses()
 {
-    auto client = signedInClient("2002", "steppe", "demo-steppe");
+    auto client = signedIn("2002", "steppe", "demo-steppe");
     QVERIFY(client);
     client->setAddressIgnoreEnabled(true);
     QSignalSpy locationTypes(
@@ -284,7 +244,7 @@ void TestRestClientRepository::withoutAddresses()
 
 void TestRestClientRepository::localities()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     QSignalSpy loaded(client->IRepository::signaler, &RepositorySignaler::localitiesLoaded);
     const int mark = server.requestMark();
@@ -345,7 +305,7 @@ void TestRestClientRepository::pages()
     QFETCH(int, count);
     QFETCH(int, total);
 
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     QSignalSpy loaded(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
     const int mark = server.requestMark();
@@ -384,7 +344,7 @@ void TestRestClientRepository::pointById()
     QFETCH(int, count);
     QFETCH(QString, text);
 
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     if (!action.isEmpty())
         server.addFault(faultRule("GET", "points/*", action));
@@ -446,7 +406,7 @@ void TestRestClientRepository::createPoint()
 {
     QFETCH(bool, withAddress);
 
-    auto client = withAddress ? signedInClient() : signedInClient("2002", "steppe", "demo-steppe");
+    auto client = withAddress ? signedIn() : signedIn("2002", "steppe", "demo-steppe");
     QVERIFY(client);
     client->setAddressIgnoreEnabled(!withAddress);
     AddressRecord address;
@@ -479,7 +439,7 @@ void TestRestClientRepository::createPoint()
 
 void TestRestClientRepository::pointUpdateChain()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     StagePoint point(17, QStringLiteral("Old"), true, AddressRecord(), PointSerialType::Set,
         PointType::JavaMobile);
@@ -534,7 +494,7 @@ void TestRestClientRepository::pointUpdateStops()
     QFETCH(QStringList, names);
     QFETCH(QString, text);
 
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     server.addFault(faultRule("PUT", "points/*/location", action));
     StagePoint point(17, QStringLiteral("Old"), true, AddressRecord(), PointSerialType::Set,
@@ -579,7 +539,7 @@ void TestRestClientRepository::pointUpdateWithoutRequest()
     QFETCH(int, serial);
     QFETCH(QString, text);
 
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     StagePoint point(17, QStringLiteral("Old"), true, AddressRecord(), PointSerialType::Unset,
         PointType::JavaMobile);
@@ -598,11 +558,10 @@ void TestRestClientRepository::pointUpdateWithoutRequest()
 
 void TestRestClientRepository::createUser()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
-    std::unique_ptr<Keysmith::RsaKey> key(Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
-    QVERIFY(key);
-    const QByteArray publicKey = key->publicKeyData(Keysmith::RsaKey::Blob);
+    const QByteArray publicKey = newPublicKeyBlob();
+    QVERIFY(!publicKey.isEmpty());
     StagePoint point(17, QStringLiteral("POS"), true, AddressRecord(), PointSerialType::Set,
         PointType::JavaMobile);
     StageUser user(&point);
@@ -633,11 +592,10 @@ void TestRestClientRepository::createUser()
 
 void TestRestClientRepository::userUpdateChain()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
-    std::unique_ptr<Keysmith::RsaKey> key(Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
-    QVERIFY(key);
-    const QByteArray publicKey = key->publicKeyData(Keysmith::RsaKey::Blob);
+    const QByteArray publicKey = newPublicKeyBlob();
+    QVERIFY(!publicKey.isEmpty());
     StagePoint point(5, QStringLiteral("Лента"), true, AddressRecord(), PointSerialType::Set,
         PointType::JavaMobile);
     StageUser user(&point, QStringLiteral("kassa5_2"), QStringLiteral("Попов Дмитрий"), true,
@@ -678,7 +636,7 @@ void TestRestClientRepository::userUpdateChain()
 
 void TestRestClientRepository::userKindOnlyChangeSendsTheKey()
 {
-    auto client = signedInClient();
+    auto client = signedIn();
     QVERIFY(client);
     server.addFault(faultRule("PUT", "points/5/users/*/key", errorAction("Internal", 500, "")));
     StagePoint point(5, QStringLiteral("Лента"), true, AddressRecord(), PointSerialType::Set,
