@@ -92,7 +92,8 @@ private:
 
     template<class T> using Handler = std::function<void(const Rest::ApiReply<T> &reply)>;
 
-    // Calls handler with the finished reply, then deletes the reply.
+    // Calls handler with the finished reply, unless it belongs to a session
+    // that is over and delivery drops such answers; deletes the reply either way.
     template<class T>
     void whenFinished(Rest::ApiReply<T> *reply, Delivery delivery, const Handler<T> &handler)
     {
