@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/esdk2/cardbackend.h"
+#include "platform/esdk2/winscard.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+// A connection to the card in one reader: binding to the reader, connect and
+// disconnect, transactions and raw commands. Failures are reported through
+// exception(code, source, description, help); the code is the PC/SC result,
+// or the card's status word when the card refused a command.
+class PCSCCard : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PCSCCard(QObject *parent = nullptr);
+    ~PCSCCard() override;
+
+    virtual uint ConnectionDisconnectDisposition() const;
+    virtual uint ConnectionPreferredProtocols() const;
+    virtual QString ConnectionReader() const;
+    virtual uint ConnectionShareMode() const;
+    virtual QByteArray ATR() const;
+    virtual uint CardContext() const;
+    virtual uint PCSCContext() const;
+    virtual QByteArray Response() const;
+    virtual uint StatusWord() const;
+
+public slots:
+    virtual void AdjustReaderMode();
+    virtual void AdjustReaderModeForACSReader(ESDK2::WinsCard::ECardTypes CardType);
+    virtual void BeginTransaction();
+    virtual void Connect();
+    virtual void Control(uint ControlCode, QByteArray InBuffer, uint MaximumExpectedRecvLength);
+    virtual void Disconnect();
+    virtual void EndTransaction();
+    virtual void Status(ESDK2::WinsCard::ESCardStatus &State, ESDK2::WinsCard::EProtocol &Protocol);
+    virtual void Transmit(QByteArray SendBuffer, uint MaximumExpectedRecvLength);
+    virtual void SetConnectionDisconnectDisposition(
+        ESDK2::WinsCard::EDisposition ConnectionDisconnectDisposition);
+    virtual void SetConnectionPreferredProtocols(
+        ESDK2::WinsCard::EProtocols ConnectionPreferredProtocols);
+    virtual void SetConnectionReader(QString ConnectionReader);
+    virtual void SetConnectionShareMode(ESDK2::WinsCard::EShareMode ConnectionShareMode);
+
+signals:
+    void exception(int code, QString source, QString disc, QString help);
+    void propertyChanged(QString name);
+
+protected:
+    // Sends one command, fetching the rest of a T=0 answer and repeating a
+    // command with the length the card asks for; true when PC/SC carried it.
+    bool exchange(const QByteArray &command, const QString &what);
+    // exchange() that also wants one of the accepted status words.
+    bool command(const QByteArray &command, const QString &what, bool acceptFileIndex = false);
+    bool requireConnection(const QString &what);
+    bool openTransaction(const QString &what);
+    void fail(quint32 code, const QString &what);
+    void failOnCard(const QString &what);
+    void failUnsupported(const QString &what);
+    // The file the card has selected while this object holds a transaction
+    // (0 when unknown), so that repeated selections can be skipped.
+    quint16 selectedFile() const;
+    void setSelectedFile(quint16 fid);
+    ESDK2::CardBackend &backend();
+    virtual QString source() const;
+    // Called when a connection opens or closes: what was learnt about the card goes.
+    virtual void connectionChanged();
+
+private:
+    std::shared_ptr<ESDK2::CardBackend> m_backend;
+    ESDK2::CardBackend::Handle m_handle = 0;
+    bool m_connected = false;
+    QString m_reader;
+    uint m_disposition = ESDK2::WinsCard::SCARD_LEAVE_CARD;
+    uint m_shareMode = ESDK2::WinsCard::SCARD_SHARE_SHARED;
+    uint m_protocols = ESDK2::WinsCard::SCARD_PROTOCOL_T0 | ESDK2::WinsCard::SCARD_PROTOCOL_T1;
+    QByteArray m_response;
+    mutable QByteArray m_atr;
+    mutable bool m_atrKnown = false;
+    int m_transactionDepth = 0;
+    bool m_transactionOpen = false;
+    quint16 m_selectedFile = 0;
+};

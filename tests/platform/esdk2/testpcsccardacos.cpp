@@ -1,0 +1,222 @@
+#include "platform/esdk2/fakebackend.h"
+#include "platform/esdk2/modacos.h"
+#include "platform/esdk2/pcsccard_acos.h"
+#include "platform/esdk2/pcscinfo.h"
+#include "platform/esdk2/safearrayhelper.h"
+#include "tools/acos3sim/acos3card.h"
+
+#include <QtTest>
+
+using ESDK2::FakeBackend;
+using ESDK2::ModACOS;
+using ESDK2::WinsCard;
+
+class TestPcscCardAcos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void makeBinaryCode_data();
+    void makeBinaryCode();
+    void byteArray2StrA_data();
+    void byteArray2StrA();
+    void infoSeesReadersAndCards();
+    void personalisesDefinesAndCountsMemory();
+    void refusalsAreReportedWithoutTheCode();
+    void failuresWithoutConnectionOrCard();
+    void unsupportedOperationsSayNo();
+
+private:
+    std::shared_ptr<FakeBackend> m_backend;
+    std::shared_ptr<Acos3Card> m_card;
+    const QString m_reader = QStringLiteral("Reader A");
+};
+
+void TestPcscCardAcos::init()
+{
+    m_backend = std::make_shared<FakeBackend>();
+    ESDK2::CardBackend::install(m_backend);
+    m_backend->addReader(m_reader);
+    Acos3Card::Options options;
+    options.memoryKb = 8;
+    m_card = std::make_shared<Acos3Card>(options);
+    m_backend->insertCard(m_reader, m_card);
+}
+
+void TestPcscCardAcos::cleanup()
+{
+    ESDK2::CardBackend::install(nullptr);
+}
+
+void TestPcscCardAcos::makeBinaryCode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("nine characters") << QStringLiteral("123456789") << QByteArray();
+    QTest::newRow("four characters")
+        << QStringLiteral("abcd") << QByteArray::fromHex("61626364FFFFFFFF");
+    QTest::newRow("eight characters") << QStringLiteral("12345678") << QByteArray("12345678");
+    QTest::newRow("empty") << QString() << QByteArray(8, char(0xFF));
+}
+
+void TestPcscCardAcos::makeBinaryCode()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    PCSCCard_ACOS card;
+    QCOMPARE(card.MakeBinaryCode(text), expected);
+}
+
+void TestPcscCardAcos::byteArray2StrA_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QByteArray record(32, 0);
+    record.replace(0, 3, "abc");
+    QTest::newRow("record with zero bytes") << record << QStringLiteral("abc");
+    QTest::newRow("no zero byte") << QByteArray("xyz") << QStringLiteral("xyz");
+    QTest::newRow("latin-1 byte") << QByteArray("\xE9t\0e", 4) << QStringLiteral("\u00E9t");
+}
+
+void TestPcscCardAcos::byteArray2StrA()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(SafeArrayHelper().ByteArray2StrA(bytes), expected);
+}
+
+void TestPcscCardAcos::infoSeesReadersAndCards()
+{
+    m_backend->addReader(QStringLiteral("Reader B"));
+    PCSCInfo info;
+    QCOMPARE(info.ListReaders(), QStringList({ m_reader, QStringLiteral("Reader B") }));
+    QVERIFY(info.IsCardInserted(m_reader));
+    QVERIFY(!info.IsCardInserted(QStringLiteral("Reader B")));
+    QVERIFY(!info.IsCardInserted(QStringLiteral("No such reader")));
+    QCOMPARE(info.GetCardATR(m_reader), m_card->atr());
+    QVERIFY(info.GetCardATR(QStringLiteral("Reader B")).isEmpty());
+    uint state = 0;
+    QVERIFY(info.GetStatusChange(m_reader, 0, WinsCard::SCARD_STATE_EMPTY, state));
+    QCOMPARE(state, uint(WinsCard::SCARD_STATE_PRESENT | WinsCard::SCARD_STATE_CHANGED));
+}
+
+void TestPcscCardAcos::personalisesDefinesAndCountsMemory()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    QCOMPARE(card.ATR(), m_card->atr());
+    card.BeginTransaction();
+    QCOMPARE(card.GetVersion(), uint(ModACOS::ACOS_TYPE_3_8K));
+    QCOMPARE(card.GetSerialNumber(), QByteArray::fromHex("4143533300000001"));
+    card.Verify(ModACOS::ACOS_CODE_IC, card.MakeBinaryCode(QStringLiteral("ACOSTEST")), false);
+    card.Personalize(ModACOS::ACOS_PERSOPT_ACCOUNT, 0x40, 3, false);
+    card.ZeroAllFileDefinitionBlocksFrom(0);
+    uint option = 0, security = 0, files = 0;
+    card.ReadPersonalizationOptions(option, security, files);
+    QCOMPARE(option, 1u);
+    QCOMPARE(security, 0x40u);
+    QCOMPARE(files, 3u);
+    uint total = 0, free = 0;
+    card.GetMemorySpace(total, free);
+    QCOMPARE(total, 8192u);
+    QCOMPARE(free, 8192u - 3 * 7);
+    QCOMPARE(card.GetMaximumFileRecordsCount(32), (8192u - 21) / 32);
+    card.WriteFileDefinitionBlockEx(1, 0xF001, 32, 4, 0, 0x40, 0x40, 0);
+    QCOMPARE(card.WriteBinaryFileDefinitionBlock(2, 0xF002, 100, 0, 0x40, 0), 100u);
+    card.GetMemorySpace(total, free);
+    QCOMPARE(free, 8192u - 21 - 128 - 100);
+    const ESDK2::FileInfo record = card.ReadFileDefinitionBlockEx(1);
+    QCOMPARE(record.index, quint8(1));
+    QCOMPARE(record.FID, 0xF001u);
+    QCOMPARE(record.recordLength, 32u);
+    QCOMPARE(record.recordCount, 4u);
+    QCOMPARE(record.readSA, 0x40u);
+    const ESDK2::FileInfo binary = card.ReadFileDefinitionBlockEx(2);
+    QCOMPARE(binary.binaryFileSize, 100u);
+    QCOMPARE(binary.accessFlags, uint(ModACOS::ACOS_FA_BINARY));
+    QCOMPARE(card.SelectFile(0xF001), 1u);
+    card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, QByteArray("87654321"));
+    card.Verify(ModACOS::ACOS_CODE_PIN, QByteArray("87654321"), false);
+    card.SelectFile(0xF001);
+    card.WriteRecord(2, QByteArray(32, 'k'));
+    card.ReadRecord(2, 32);
+    QCOMPARE(card.Response(), QByteArray(32, 'k') + QByteArray::fromHex("9000"));
+    QCOMPARE(card.StatusWord(), 0x9000u);
+    card.EndTransaction();
+    card.Disconnect();
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestPcscCardAcos::refusalsAreReportedWithoutTheCode()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    card.Verify(ModACOS::ACOS_CODE_IC, QByteArray("WRONGIC!"), false);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][0].toInt(), 0x63C7);
+    QCOMPARE(errors[0][1].toString(), QStringLiteral("ESDK2.PCSCCard_ACOS"));
+    const QString text = errors[0][2].toString();
+    QVERIFY2(text.contains(QStringLiteral("7 tries left")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("WRONGIC")));
+    QCOMPARE(card.StatusWord(), 0x63C7u);
+
+    card.Verify(ModACOS::ACOS_CODE_IC, QByteArray("short"), false);
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors[1][0].toInt(), int(WinsCard::SCARD_E_INVALID_PARAMETER));
+
+    card.Personalize(1, 0, 5, false);
+    QCOMPARE(errors.count(), 3);
+    QCOMPARE(errors[2][0].toInt(), 0x6982);
+    uint option = 0, security = 0, files = 0;
+    card.ReadPersonalizationOptions(option, security, files);
+    QCOMPARE(files, 0u);
+}
+
+void TestPcscCardAcos::failuresWithoutConnectionOrCard()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.ReadRecord(0, 32);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][0].toInt(), int(WinsCard::SCARD_E_INVALID_HANDLE));
+    QVERIFY(card.Response().isEmpty());
+
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    m_backend->removeCard(m_reader);
+    QCOMPARE(card.GetSerialNumber(), QByteArray());
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors[1][0].toInt(), int(WinsCard::SCARD_W_REMOVED_CARD));
+    uint total = 1, free = 1;
+    card.GetMemorySpace(total, free);
+    QCOMPARE(total, 0u);
+    QCOMPARE(free, 0u);
+    card.Disconnect();
+
+    card.Connect();
+    QCOMPARE(errors.last()[0].toInt(), int(WinsCard::SCARD_E_NO_SMARTCARD));
+}
+
+void TestPcscCardAcos::unsupportedOperationsSayNo()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    const int before = m_backend->commandCount();
+    card.Verify(ModACOS::ACOS_CODE_PIN, QByteArray("12345678"), true);
+    QCOMPARE(card.MutualAuthenticate1(QByteArray(8, 1), QByteArray(8, 2)), QByteArray());
+    card.WriteSecurityFile3(5, QByteArray(16, 0));
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors[0][0].toInt(), int(WinsCard::SCARD_E_READER_UNSUPPORTED));
+    QCOMPARE(m_backend->commandCount(), before);
+}
+
+QTEST_GUILESS_MAIN(TestPcscCardAcos)
+#include "testpcsccardacos.moc"

@@ -1,0 +1,224 @@
+#include "tools/acos3sim/pcscrig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+
+#include <PCSC/winscard.h>
+#include <vector>
+
+namespace {
+
+const char vpcdDriver[] = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
+const char daemonSocket[] = "/run/pcscd/pcscd.comm";
+const char readerTitle[] = "Stallwick Test Reader";
+const int waitMs = 8000;
+
+QString findProgram(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    return QStandardPaths::findExecutable(
+        name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+}
+
+bool portFree(quint16 port)
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::Any, port);
+}
+
+// vpcd listens on the port given and the next one (its second slot).
+quint16 freePortPair()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        const quint16 port = server.serverPort();
+        server.close();
+        if (port < 0xFFFF && portFree(port) && portFree(port + 1))
+            return port;
+    }
+    return 0;
+}
+
+// The state of one reader as pcscd sees it: -1 unknown, 0 empty, 1 card.
+int readerState(const QString &reader)
+{
+    SCARDCONTEXT context = 0;
+    if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
+        return -1;
+    const QByteArray name = reader.toUtf8();
+    SCARD_READERSTATE state {};
+    state.szReader = name.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    const LONG result = SCardGetStatusChange(context, 0, &state, 1);
+    SCardReleaseContext(context);
+    if ((result != SCARD_S_SUCCESS && result != SCARD_E_TIMEOUT)
+        || (state.dwEventState & (SCARD_STATE_UNKNOWN | SCARD_STATE_IGNORE)))
+        return -1;
+    return (state.dwEventState & SCARD_STATE_PRESENT) ? 1 : 0;
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+PcscRig::PcscRig() = default;
+
+PcscRig::~PcscRig()
+{
+    stop();
+}
+
+QString PcscRig::cardProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/acos3sim");
+}
+
+QString PcscRig::readerName() const
+{
+    return QStringLiteral("%1 00 00").arg(QLatin1String(readerTitle));
+}
+
+QString PcscRig::readerConfiguration(quint16 port) const
+{
+    return QStringLiteral("FRIENDLYNAME \"%1\"\nDEVICENAME /dev/null:%2\nLIBPATH %3\n"
+                          "CHANNELID %2\n")
+        .arg(QLatin1String(readerTitle))
+        .arg(port)
+        .arg(QLatin1String(vpcdDriver));
+}
+
+QString PcscRig::start()
+{
+    const QString daemon = findProgram(QStringLiteral("pcscd"));
+    if (daemon.isEmpty())
+        return QStringLiteral("pcscd is not installed");
+    if (!QFile::exists(QLatin1String(vpcdDriver)))
+        return QStringLiteral("the vpcd reader driver is not installed");
+    if (!QFile::exists(cardProgram()))
+        return QStringLiteral("the card program %1 is missing").arg(cardProgram());
+    QLocalSocket probe;
+    probe.connectToServer(QLatin1String(daemonSocket));
+    if (probe.waitForConnected(500))
+        return QStringLiteral("another pcscd already serves %1").arg(QLatin1String(daemonSocket));
+    m_port = freePortPair();
+    m_directory = std::make_unique<QTemporaryDir>();
+    if (!m_port || !m_directory->isValid())
+        return QStringLiteral("no free loopback port or temporary folder");
+    const QString configuration = m_directory->filePath(QStringLiteral("readers"));
+    QDir().mkpath(configuration);
+    QFile file(configuration + QStringLiteral("/vpcd"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(readerConfiguration(m_port).toUtf8()) < 0)
+        return QStringLiteral("cannot write the reader configuration");
+    file.close();
+    m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+    m_daemon.setProgram(daemon);
+    m_daemon.setArguments(
+        { QStringLiteral("--foreground"), QStringLiteral("--config"), configuration });
+    return launchDaemon();
+}
+
+QString PcscRig::launchDaemon()
+{
+    m_daemon.start();
+    if (!m_daemon.waitForStarted(waitMs) || !waitForReader(waitMs)) {
+        const QString output = QString::fromLocal8Bit(m_daemon.readAll()).simplified();
+        stop();
+        return QStringLiteral("pcscd cannot run here: %1")
+            .arg(output.isEmpty() ? QStringLiteral("no reader appeared") : output);
+    }
+    return QString();
+}
+
+QString PcscRig::startAgain()
+{
+    if (m_daemon.program().isEmpty())
+        return start();
+    return launchDaemon();
+}
+
+// Gives up at once when pcscd has ended.
+bool PcscRig::waitForReader(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (readerState(readerName()) >= 0)
+            return true;
+        if (m_daemon.waitForFinished(50))
+            return false;
+    }
+    return false;
+}
+
+bool PcscRig::waitForCard(bool present, int timeoutMs) const
+{
+    return waitUntil(
+        [this, present] { return readerState(readerName()) == int(present); }, timeoutMs);
+}
+
+bool PcscRig::cardInserted() const
+{
+    return readerState(readerName()) == 1;
+}
+
+QString PcscRig::insertCard(const QStringList &options)
+{
+    pullCard();
+    m_card.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_card.start(
+        cardProgram(), QStringList { QStringLiteral("--port"), QString::number(m_port) } + options);
+    if (!m_card.waitForStarted(waitMs))
+        return QStringLiteral("the card program does not start");
+    if (!waitForCard(true, waitMs)) {
+        stopProcess(m_card);
+        return QStringLiteral("pcscd does not see the card");
+    }
+    return QString();
+}
+
+// A card process that died by itself is waited for as well: the next card
+// must not meet the driver before it has let the dead one go.
+void PcscRig::pullCard()
+{
+    stopProcess(m_card);
+    if (m_daemon.state() == QProcess::Running)
+        waitForCard(false, waitMs);
+}
+
+void PcscRig::stop()
+{
+    stopProcess(m_card);
+    stopProcess(m_daemon);
+}
+
+// Stopped by its own process id: terminate, then kill if it lingers.
+void PcscRig::stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A private pcscd with one vpcd reader on a free loopback port, and the
+// virtual card process that plays the card in it. Tests and benchmarks use
+// it; everything it starts it stops again by process id.
+class PcscRig
+{
+public:
+    PcscRig();
+    ~PcscRig();
+    PcscRig(const PcscRig &) = delete;
+    PcscRig &operator=(const PcscRig &) = delete;
+
+    // Starts pcscd; returns why it cannot run here, or an empty text.
+    QString start();
+    // Starts pcscd again after stop(), with the same reader.
+    QString startAgain();
+    void stop();
+    QString readerName() const;
+
+    // Starts a card process with these extra options and waits until pcscd
+    // sees the card; returns an error text, or an empty text.
+    QString insertCard(const QStringList &options = QStringList());
+    // Stops the card process and waits until pcscd sees the reader empty.
+    void pullCard();
+    bool cardInserted() const;
+
+    static QString cardProgram();
+
+private:
+    QString readerConfiguration(quint16 port) const;
+    QString launchDaemon();
+    bool waitForReader(int timeoutMs);
+    bool waitForCard(bool present, int timeoutMs) const;
+    static void stopProcess(QProcess &process);
+
+    std::unique_ptr<QTemporaryDir> m_directory;
+    QProcess m_daemon;
+    QProcess m_card;
+    quint16 m_port = 0;
+};

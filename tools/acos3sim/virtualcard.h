@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tools/acos3sim/acos3card.h"
+#include "tools/acos3sim/vpcdlink.h"
+
+#include <QString>
+
+// Runs the card model behind the vpcd driver: answers power and answer-to-
+// reset requests and commands until the driver goes away, or, when told to,
+// dies in the middle like a card pulled from the reader.
+class VirtualCard
+{
+public:
+    struct Settings
+    {
+        int dieAfter = 0; // commands answered before dying; 0: never
+        int delayMs = 0; // added before every answer
+        QString stateFile;
+    };
+
+    VirtualCard(Acos3Card &card, const Settings &settings);
+
+    bool loadState(QString &error);
+    // Returns when the link closes or the card dies.
+    void serve(VpcdLink &link);
+
+private:
+    bool handleControl(quint8 request, VpcdLink &link);
+    bool handleCommand(const QByteArray &command, VpcdLink &link);
+    void saveState();
+
+    Acos3Card &m_card;
+    Settings m_settings;
+    int m_answered = 0;
+    QByteArray m_savedState;
+};
