@@ -1,0 +1,348 @@
+#include "dealerserver.h"
+#include "restclienttestsupport.h"
+
+#include "keysmith/rsakey.h"
+#include "platform/data/stagepoint.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSslConfiguration>
+#include <QTest>
+
+#include <memory>
+
+using namespace RestClientTestSupport;
+
+namespace {
+
+const QString DealerIden = QStringLiteral("1001");
+const QString KeyOperator = QStringLiteral("oper1");
+const QString KeyPassword = QStringLiteral("demo-oper1");
+const QString SmsOperator = QStringLiteral("smsoper");
+const QString SmsPassword = QStringLiteral("demo-sms");
+const QString NetworkErrorText
+    = QStringLiteral("Network error\nCheck internet connection or proxy settings");
+
+QList<QJsonObject> requestsTo(
+    const QList<QJsonObject> &entries, const QString &method, const QString &pathEnd)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &entry : entries) {
+        if (entry.value("method").toString() == method
+            && entry.value("path").toString().endsWith(pathEnd, Qt::CaseInsensitive))
+            found.append(entry);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestRestClientAccess : public QObject, private ServerFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void signInKeepsTheSession_data();
+    void signInKeepsTheSession();
+    void badPasswordGivesTheServersText();
+    void untrustedCertificateReachesNothing();
+    void missingCodeEntryEndsTheSignIn();
+    void canceledCodeEntry();
+    void keyRenewal();
+    void keyUploadOfABlockedOperator();
+    void addressSupport_data();
+    void addressSupport();
+    void requestsInFlightReportOneDisconnect();
+    void answersAfterTheSessionEndedAreDropped();
+    void answersAfterANewSignInAreDropped();
+};
+
+void TestRestClientAccess::initTestCase()
+{
+    QVERIFY2(startServer(), qPrintable(server.errorText()));
+}
+
+void TestRestClientAccess::init()
+{
+    resetServer();
+}
+
+void TestRestClientAccess::signInKeepsTheSession_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("withKey");
+    QTest::addColumn<int>("codeEntries");
+
+    QTest::newRow("key") << KeyOperator << KeyPassword << true << 0;
+    QTest::newRow("one-time code") << SmsOperator << SmsPassword << false << 1;
+}
+
+void TestRestClientAccess::signInKeepsTheSession()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(bool, withKey);
+    QFETCH(int, codeEntries);
+
+    auto client = newClient(server, &lines);
+    ServerCodeCreater codes(&server, login);
+    client->setVerificationCodeInputProcessCreater(&codes);
+    if (withKey)
+        client->setPrivateKey(operatorKeyCopy(keyDir));
+    const Reply reply = signIn(client.get(), DealerIden, login, password);
+    QVERIFY2(reply.isOk(), qPrintable(reply.textError()));
+    QVERIFY(reply.textError().isEmpty());
+    QCOMPARE(codes.started, codeEntries);
+
+    // The next request goes out with the session just made.
+    QSignalSpy dataLoaded(client->IRepository::signaler, &RepositorySignaler::dataLoaded);
+    const int mark = server.requestMark();
+    client->loadData();
+    QVERIFY(waitFor(dataLoaded, 1));
+    QVERIFY2(replyAt(dataLoaded, 0, 0).isOk(), qPrintable(replyAt(dataLoaded, 0, 0).textError()));
+    const QJsonObject me = requestsTo(server.requestsSince(mark), "GET", "/Me").value(0);
+    QCOMPARE(me.value("session").toString(), QStringLiteral("valid"));
+    QCOMPARE(me.value("signature").toString(),
+        withKey ? QStringLiteral("ok") : QStringLiteral("absent"));
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains(password), qPrintable(line));
+}
+
+void TestRestClientAccess::badPasswordGivesTheServersText()
+{
+    auto client = newClient(server, &lines);
+    QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
+    const Reply reply = signIn(client.get(), DealerIden, KeyOperator, QStringLiteral("wrong"));
+    QVERIFY(!reply.isOk());
+    QCOMPARE(reply.textError(), QStringLiteral("Invalid agent number, login or password"));
+    QCOMPARE(disconnected.count(), 0);
+}
+
+void TestRestClientAccess::untrustedCertificateReachesNothing()
+{
+    const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration untrusting = trusting;
+    untrusting.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    QSslConfiguration::setDefaultConfiguration(untrusting);
+    auto client = newClient(server, &lines);
+    const int mark = server.requestMark();
+    const Reply reply = signIn(client.get(), DealerIden, KeyOperator, KeyPassword);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(!reply.isOk());
+    QCOMPARE(reply.textError(), NetworkErrorText);
+    QCOMPARE(server.requestsSince(mark).size(), 0);
+}
+
+void TestRestClientAccess::missingCodeEntryEndsTheSignIn()
+{
+    auto client = newClient(server, &lines);
+    const Reply reply = signIn(client.get(), DealerIden, SmsOperator, SmsPassword);
+    QVERIFY(!reply.isOk());
+    QCOMPARE(reply.textError(), QStringLiteral("Operation canceled by user"));
+}
+
+void TestRestClientAccess::canceledCodeEntry()
+{
+    auto client = newClient(server, &lines);
+    ServerCodeCreater codes(&server, SmsOperator);
+    codes.cancel = true;
+    client->setVerificationCodeInputProcessCreater(&codes);
+    const Reply reply = signIn(client.get(), DealerIden, SmsOperator, SmsPassword);
+    QVERIFY(!reply.isOk());
+    QCOMPARE(reply.textError(), QStringLiteral("Operation canceled by user"));
+    QCOMPARE(codes.started, 1);
+}
+
+void TestRestClientAccess::keyRenewal()
+{
+    auto client = signedIn();
+    QVERIFY(client);
+    std::unique_ptr<Keysmith::RsaKey> key(Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
+    QVERIFY(key);
+    const QString publicPath = keyDir.filePath(QStringLiteral("renewed.public.key"));
+    const QString privatePath = keyDir.filePath(QStringLiteral("renewed.private.key"));
+    QVERIFY(key->savePublicKey(Keysmith::RsaKey::Blob, publicPath));
+    QVERIFY(key->savePrivateKey(Keysmith::RsaKey::Blob, privatePath));
+    QFile publicFile(publicPath);
+    QVERIFY(publicFile.open(QIODevice::ReadOnly));
+    const QByteArray publicKey = publicFile.readAll();
+
+    ServerCodeCreater codes(&server, KeyOperator);
+    int putsBeforeCode = -1;
+    const int mark = server.requestMark();
+    codes.onStart = [&] {
+        putsBeforeCode = requestsTo(server.requestsSince(mark), "PUT", "/Me/PublicKey").size();
+    };
+    client->setVerificationCodeInputProcessCreater(&codes);
+    QSignalSpy updated(client->IAccess::signaler, &AccessSignaler::publicKeyUpdated);
+    client->updatePublicKey(publicKey);
+    QVERIFY(waitFor(updated, 1));
+    QVERIFY2(replyAt(updated, 0, 0).isOk(), qPrintable(replyAt(updated, 0, 0).textError()));
+    QCOMPARE(putsBeforeCode, 0);
+    const QList<QJsonObject> puts = requestsTo(server.requestsSince(mark), "PUT", "/Me/PublicKey");
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(
+        QByteArray::fromBase64(puts.at(0).value("bodyBase64").toString().toLatin1()), publicKey);
+
+    // From now on the server checks signatures against the new key.
+    client->setPrivateKey(privatePath);
+    QSignalSpy dataLoaded(client->IRepository::signaler, &RepositorySignaler::dataLoaded);
+    const int afterUpload = server.requestMark();
+    client->loadData();
+    QVERIFY(waitFor(dataLoaded, 1));
+    QVERIFY(replyAt(dataLoaded, 0, 0).isOk());
+    QCOMPARE(requestsTo(server.requestsSince(afterUpload), "GET", "/Me")
+                 .value(0)
+                 .value("signature")
+                 .toString(),
+        QStringLiteral("ok"));
+
+    client->setPrivateKey(operatorKeyCopy(keyDir));
+    client->loadData();
+    QVERIFY(waitFor(dataLoaded, 2));
+    QVERIFY(!replyAt(dataLoaded, 1, 0).isOk());
+}
+
+void TestRestClientAccess::keyUploadOfABlockedOperator()
+{
+    auto client = signedIn();
+    QVERIFY(client);
+    server.addFault(faultRule("PUT", "me/publickey", errorAction("UserInactive", 403)));
+    ServerCodeCreater codes(&server, KeyOperator);
+    client->setVerificationCodeInputProcessCreater(&codes);
+    QList<QString> order;
+    connect(client->IAccess::signaler, &AccessSignaler::publicKeyUpdated, this,
+        [&order](const Reply &reply) { order.append("updated " + reply.textError()); });
+    connect(client->IAccess::signaler, &AccessSignaler::userBlocked, this,
+        [&order](const QString &text) { order.append("blocked " + text); });
+    QSignalSpy blocked(client->IAccess::signaler, &AccessSignaler::userBlocked);
+    client->updatePublicKey(QByteArray(148, 'k'));
+    QVERIFY(waitFor(blocked, 1));
+    QCOMPARE(order,
+        (QList<QString> { "updated The operator is blocked", "blocked The operator is blocked" }));
+}
+
+void TestRestClientAccess::addressSupport_data()
+{
+    QTest::addColumn<QString>("iden");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<bool>("supported");
+
+    QTest::newRow("supported") << DealerIden << KeyOperator << KeyPassword << QJsonObject() << true;
+    QTest::newRow("country without addresses") << "2002"
+                                               << "steppe"
+                                               << "demo-steppe" << QJsonObject() << false;
+    QTest::newRow("code in another case") << DealerIden << KeyOperator << KeyPassword
+                                          << errorAction("unsupportedBYcountry", 400) << false;
+    QTest::newRow("network failure counts as supported")
+        << DealerIden << KeyOperator << KeyPassword << QJsonObject { { "type", "reset" } } << true;
+    QTest::newRow("other server error counts as supported")
+        << DealerIden << KeyOperator << KeyPassword << errorAction("Internal", 500) << true;
+}
+
+void TestRestClientAccess::addressSupport()
+{
+    QFETCH(QString, iden);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QJsonObject, action);
+    QFETCH(bool, supported);
+
+    auto client = signedIn(iden, login, password);
+    QVERIFY(client);
+    if (!action.isEmpty())
+        server.addFault(faultRule("GET", "points/locationtypes", action));
+    QSignalSpy finished(client.get(), &RestClient::testAddressSupportFinished);
+    client->startTestAddressSupport();
+    QVERIFY(waitFor(finished, 1));
+    QCOMPARE(finished.at(0).at(0).toBool(), supported);
+}
+
+void TestRestClientAccess::requestsInFlightReportOneDisconnect()
+{
+    auto client = signedIn();
+    QVERIFY(client);
+    QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
+    QSignalSpy pages(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
+    QSignalSpy localities(client->IRepository::signaler, &RepositorySignaler::localitiesLoaded);
+    server.control("POST", QStringLiteral("/sessions/expire"), QJsonObject());
+    lines.clear();
+    client->loadPoints(0, 25, QString());
+    client->loadPoints(25, 25, QString());
+    client->loadLocalities(QStringLiteral("Мос"));
+    QVERIFY(waitForLines(lines, QStringLiteral("HTTP status: 401"), 3));
+    QTest::qWait(50);
+    QCOMPARE(disconnected.count(), 1);
+    QCOMPARE(disconnected.at(0).at(0).toString(), QStringLiteral("The session has expired"));
+    QCOMPARE(pages.count(), 0);
+    QCOMPARE(localities.count(), 0);
+    QCOMPARE(creatorOf(client.get())->created, 0);
+
+    // A new sign-in's own expiry is reported again.
+    QVERIFY(signIn(client.get(), DealerIden, KeyOperator, KeyPassword).isOk());
+    server.control("POST", QStringLiteral("/sessions/expire"), QJsonObject());
+    client->loadPoints(0, 25, QString());
+    QVERIFY(waitFor(disconnected, 2));
+}
+
+void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
+{
+    auto client = signedIn();
+    QVERIFY(client);
+    server.addFault(
+        faultRule("GET", "points", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
+    server.addFault(
+        faultRule("PUT", "points/17", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
+    server.addFault(faultRule("GET", "me", errorAction("SessionExpired", 401)));
+    QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
+    QSignalSpy pages(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
+    QSignalSpy updated(client->IRepository::signaler, &RepositorySignaler::pointUpdated);
+    QSignalSpy dataLoaded(client->IRepository::signaler, &RepositorySignaler::dataLoaded);
+
+    StagePoint point(17, QStringLiteral("Old"), true, AddressRecord(), PointSerialType::Set,
+        PointType::JavaMobile);
+    point.title()->setNewValue(QStringLiteral("New"));
+    lines.clear();
+    client->loadPoints(0, 25, QString());
+    client->updatePoint(&point);
+    client->loadData();
+    QVERIFY(waitFor(disconnected, 1));
+    QVERIFY(waitForLines(lines, QStringLiteral("HTTP status: 200"), 2));
+    QTest::qWait(50);
+    QCOMPARE(pages.count(), 0);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(dataLoaded.count(), 0);
+    QCOMPARE(creatorOf(client.get())->created, 0);
+    QVERIFY(point.title()->isChanged());
+    QVERIFY(lines.contains(QStringLiteral("An answer for a session that has ended was dropped")));
+}
+
+void TestRestClientAccess::answersAfterANewSignInAreDropped()
+{
+    auto client = signedIn();
+    QVERIFY(client);
+    server.addFault(
+        faultRule("GET", "points", QJsonObject { { "type", "delay" }, { "seconds", 1 } }));
+    QSignalSpy pages(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
+    lines.clear();
+    client->loadPoints(0, 25, QString());
+    QVERIFY(signIn(client.get(), DealerIden, KeyOperator, KeyPassword).isOk());
+    QVERIFY(waitForLines(lines, QStringLiteral("HTTP status: 200"), 2));
+    QTest::qWait(50);
+    QCOMPARE(pages.count(), 0);
+    QCOMPARE(creatorOf(client.get())->created, 0);
+
+    client->loadPoints(0, 25, QString());
+    QVERIFY(waitFor(pages, 1));
+    QVERIFY(replyAt(pages, 0, 2).isOk());
+    delete pages.at(0).at(0).value<IPointList *>();
+}
+
+QTEST_GUILESS_MAIN(TestRestClientAccess)
+
+#include "testrestclientaccess.moc"
