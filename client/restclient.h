@@ -117,6 +117,7 @@ private:
     void finishUserUpdate(IStageUser *user, const Rest::Error &error, const char *title);
     QList<Locality> localitiesOf(const Rest::Page<Rest::Locality> &page) const;
     IPointList *createPointList() const;
+    Reply noPointListReply() const;
 
     Rest::KorvaneDealerAPI api;
     Rest::Session session;

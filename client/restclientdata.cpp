@@ -134,6 +134,10 @@ void RestClient::loadPoints(int skip, int take, const QString &search)
             int total = 0;
             if (succeeded(reply.error)) {
                 list = createPointList();
+                if (!list) {
+                    emit IRepository::signaler->pointListLoaded(nullptr, 0, noPointListReply());
+                    return;
+                }
                 for (const Rest::Point &point : reply.value.values)
                     addPoint(point, list);
                 total = reply.value.total;
@@ -155,15 +159,29 @@ void RestClient::loadPointById(int id)
                 return;
             }
             IPointList *list = createPointList();
+            if (!list) {
+                emit IRepository::signaler->pointByIdLoaded(nullptr, noPointListReply());
+                return;
+            }
             if (!notFound)
                 addPoint(reply.value, list);
             emit IRepository::signaler->pointByIdLoaded(list, Reply(true));
         });
 }
 
+// Null when no creator was set or the creator made no list.
 IPointList *RestClient::createPointList() const
 {
-    return pointListCreater->create();
+    return pointListCreater ? pointListCreater->create() : nullptr;
+}
+
+// A page that arrived but has no list to go into fails like an answer that
+// could not be read.
+Reply RestClient::noPointListReply() const
+{
+    Rest::Error error;
+    error.type = Rest::Error::ParseError;
+    return replyOf(error);
 }
 
 IPointItem *RestClient::addPoint(const Rest::Point &point, IPointList *list) const

@@ -112,6 +112,7 @@ private slots:
     void pages();
     void pointById_data();
     void pointById();
+    void listsWithoutCreator();
     void createPoint_data();
     void createPoint();
     void pointUpdateChain();
@@ -392,6 +393,29 @@ void TestRestClientRepository::pointById()
     QVERIFY(!item->user(0)->active()->value());
     QCOMPARE(item->user(0)->signatureType()->value(), SignatureType::Pwd);
     QVERIFY(item->user(1)->active()->value());
+}
+
+// A client whose creator is gone answers page and point loads with a failure,
+// never by filling a list that does not exist.
+void TestRestClientRepository::listsWithoutCreator()
+{
+    auto client = signedIn();
+    QVERIFY(client);
+    delete client->pointListCreater;
+    client->pointListCreater = nullptr;
+    QSignalSpy pages(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
+    QSignalSpy byId(client->IRepository::signaler, &RepositorySignaler::pointByIdLoaded);
+
+    client->loadPoints(0, 25, QString());
+    client->loadPointById(5);
+    QVERIFY(waitFor(pages, 1));
+    QVERIFY(waitFor(byId, 1));
+
+    QCOMPARE(pages.at(0).at(0).value<IPointList *>(), nullptr);
+    QCOMPARE(replyAt(pages, 0, 2).isOk(), false);
+    QCOMPARE(replyAt(pages, 0, 2).textError(), QString("Internal error\nPlease contact support"));
+    QCOMPARE(byId.at(0).at(0).value<IPointList *>(), nullptr);
+    QCOMPARE(replyAt(byId, 0, 1).isOk(), false);
 }
 
 void TestRestClientRepository::createPoint_data()
