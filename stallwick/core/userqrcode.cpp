@@ -20,7 +20,9 @@ namespace {
 
 const int imageSize = 1024;
 const int margin = 50;
-const int codeArea = imageSize - 2 * margin;
+// The width that the modules share: the code starts at the margin and may
+// reach the right and bottom edges.
+const int codeArea = imageSize - margin;
 
 using QrCode = std::unique_ptr<QRcode, decltype(&QRcode_free)>;
 

@@ -123,6 +123,21 @@ void TestUserQrCode::imageDecodesToPayload()
     QCOMPARE(QColor(image.pixel(49, 50)), QColor(Qt::white));
     QCOMPARE(QColor(image.pixel(50, 49)), QColor(Qt::white));
     QCOMPARE(QColor(image.pixel(50, 50)), QColor(Qt::black));
+    // The top row of the code opens with the seven dark modules of one finder
+    // pattern and closes with those of another: they give the module size and
+    // the modules per side (93 for 608 bytes at level M).
+    int finderEnd = 50;
+    while (QColor(image.pixel(finderEnd, 50)) == Qt::black)
+        ++finderEnd;
+    int codeEnd = 1023;
+    while (QColor(image.pixel(codeEnd, 50)) == Qt::white)
+        --codeEnd;
+    const int moduleSize = (finderEnd - 50) / 7;
+    QCOMPARE(finderEnd - 50, 7 * moduleSize);
+    QCOMPARE((codeEnd + 1 - 50) % moduleSize, 0);
+    const int modules = (codeEnd + 1 - 50) / moduleSize;
+    QCOMPARE(modules, 93);
+    QCOMPARE(moduleSize, 974 / modules);
     QCOMPARE(modeOf(imagePath()), ownerOnly());
 }
 
