@@ -666,6 +666,9 @@ void TestKorvaneDealerAPI::loginStaysOneSegment_data()
 
     QTest::newRow("slash") << "../Me" << Rest::Error::ServerError
                            << "/api/v2/Points/14/Users/..%2FMe/Password";
+    QTest::newRow("greek, final capital sigma")
+        << QStringLiteral("ΟΔΟΣ") << Rest::Error::ServerError
+        << "/api/v2/Points/14/Users/%CE%9F%CE%94%CE%9F%CE%A3/Password";
     QTest::newRow("dot dot") << ".." << Rest::Error::NetworkError << QString();
     QTest::newRow("dot") << "." << Rest::Error::NetworkError << QString();
 }
@@ -689,6 +692,7 @@ void TestKorvaneDealerAPI::loginStaysOneSegment()
     }
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().value("path").toString(), path);
+    QCOMPARE(entries.first().value("signature").toString(), QStringLiteral("ok"));
     QCOMPARE(reply->error.serverError.httpStatus, 404);
 }
 

@@ -51,9 +51,15 @@ def split_target(target):
     return path, query
 
 
+def lower_each(text):
+    """Lower-cased character by character, as the client does: str.lower()
+    would also turn a word-final capital sigma into the final form."""
+    return "".join(char.lower() for char in text)
+
+
 def signed_prefix(path, query):
     """The path decoded and the query as sent, both lower-cased, as signed."""
-    text = unquote(path, errors="replace")[1:].lower()
+    text = lower_each(unquote(path, errors="replace")[1:])
     if query:
         text += "?" + query.lower()
     return text
