@@ -547,12 +547,12 @@ template<class T>
 void KorvaneDealerAPI::askForCode(
     ApiReply<T> *holder, const QString &phone, const CodeAction &onCode)
 {
-    if (!creater) {
+    IVerificationCodeInputProcess *process = creater ? creater->create() : nullptr;
+    if (!process) {
         emit log(QStringLiteral("No one-time code entry is available"), false);
         cancelCode(holder, nullptr);
         return;
     }
-    IVerificationCodeInputProcess *process = creater->create();
     connect(
         process->signaler, &VerificationCodeInputProcessSignaler::finished, this,
         [this, holder, phone, onCode, process](const QString &typed) {

@@ -76,6 +76,13 @@ IVerificationCodeInputProcess *ScriptedCodeCreater::create()
     return process;
 }
 
+// A code entry factory that has no entry to give.
+class NoCodeCreater : public IVerificationCodeInputProcessCreater
+{
+public:
+    IVerificationCodeInputProcess *create() override { return nullptr; }
+};
+
 QStringList methodsAndTargets(const QList<QJsonObject> &entries)
 {
     QStringList lines;
@@ -100,6 +107,7 @@ private slots:
     void enteredCodeChecked();
     void codeRequestRefused_data();
     void codeRequestRefused();
+    void noCodeEntryAvailable_data();
     void noCodeEntryAvailable();
     void refusedRequestResent_data();
     void refusedRequestResent();
@@ -300,10 +308,19 @@ void TestOneTimeCode::codeRequestRefused()
         (QStringList { "POST /api/v2/session", "POST /api/v2/otp" }));
 }
 
+void TestOneTimeCode::noCodeEntryAvailable_data()
+{
+    QTest::addColumn<bool>("withFactory");
+    QTest::newRow("no factory") << false;
+    QTest::newRow("factory without an entry") << true;
+}
+
 void TestOneTimeCode::noCodeEntryAvailable()
 {
+    QFETCH(bool, withFactory);
+    NoCodeCreater noEntry;
     const auto api = codeApi("smsoper");
-    api->setVerificationCodeInputProcessCreater(nullptr);
+    api->setVerificationCodeInputProcessCreater(withFactory ? &noEntry : nullptr);
     const auto reply = signIn(*api, "smsoper", "demo-sms");
     QVERIFY(reply);
     QCOMPARE(reply->error.type, Rest::Error::CancelError);
