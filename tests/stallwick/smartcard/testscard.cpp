@@ -76,6 +76,7 @@ private slots:
     void recordsNeedThePin();
     void refusedIssuerCodeStopsTheSequence();
     void blockedCodeIsReported();
+    void rewrittenCodeIsPresentedAgain();
     void arrivalsAtStart();
     void unplugWhileConnectedSignalOrder();
     void cardPulledMidSequence();
@@ -325,6 +326,24 @@ void TestSCard::blockedCodeIsReported()
     QVERIFY(!scard->submitCode(7, pin));
     QVERIFY(!scard->submitAC(6, pin));
     QVERIFY(!scard->submitIC(QStringLiteral("more than eight")));
+}
+
+// A card read with a PIN it refused, then written with that PIN as its new one.
+void TestSCard::rewrittenCodeIsPresentedAgain()
+{
+    auto scard = session();
+    QVERIFY(scard);
+    personaliseWithPin(*scard, 1);
+    const QString newPin = QStringLiteral("87654321");
+    QVERIFY(!scard->submitPIN(newPin));
+    scard->Disconnect();
+
+    QVERIFY(scard->Connect());
+    QVERIFY(scard->submitIC(issuerCode));
+    scard->card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, scard->card.MakeBinaryCode(newPin));
+    QVERIFY(scard->submitPIN(newPin));
+    QVERIFY(scard->isPINSubmitted());
+    QCOMPARE(scard->triesLeft(1), -1);
 }
 
 void TestSCard::arrivalsAtStart()
