@@ -27,6 +27,7 @@ private slots:
     void refusalsAreReportedWithoutTheCode();
     void failuresWithoutConnectionOrCard();
     void unsupportedOperationsSayNo();
+    void rawCommandDropsTheSelectedFile();
 
 private:
     std::shared_ptr<FakeBackend> m_backend;
@@ -216,6 +217,26 @@ void TestPcscCardAcos::unsupportedOperationsSayNo()
     QCOMPARE(errors.count(), 2);
     QCOMPARE(errors[0][0].toInt(), int(WinsCard::SCARD_E_READER_UNSUPPORTED));
     QCOMPARE(m_backend->commandCount(), before);
+}
+
+// Inside a transaction the card object remembers the file it selected; a
+// command sent raw may select another one.
+void TestPcscCardAcos::rawCommandDropsTheSelectedFile()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    card.BeginTransaction();
+    card.Verify(ModACOS::ACOS_CODE_IC, card.MakeBinaryCode(QStringLiteral("ACOSTEST")), false);
+    card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, QByteArray("11111111"));
+    card.Transmit(QByteArray::fromHex("80A4000002FF02"), 0);
+    QCOMPARE(card.StatusWord(), 0x9000u);
+    card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, QByteArray("22222222"));
+    QCOMPARE(errors.count(), 0);
+    card.Verify(ModACOS::ACOS_CODE_PIN, QByteArray("22222222"), false);
+    QCOMPARE(card.StatusWord(), 0x9000u);
+    card.EndTransaction();
 }
 
 QTEST_GUILESS_MAIN(TestPcscCardAcos)
