@@ -290,8 +290,13 @@ void PCSCCard_ACOS::ZeroAllFileDefinitionBlocksFrom(uint FirstIndex)
 
 void PCSCCard_ACOS::ZeroFileDefinitionBlock(uint Index)
 {
-    writeRecordOf(ModACOS::ACOS_FID_USER_FILE_MANAGEMENT, Index, QByteArray(definitionLength, 0),
-        QStringLiteral("ZeroFileDefinitionBlock"));
+    const QString what = QStringLiteral("ZeroFileDefinitionBlock");
+    if (!fitsByte(Index)) {
+        fail(WinsCard::SCARD_E_INVALID_PARAMETER, what);
+        return;
+    }
+    writeRecordOf(
+        ModACOS::ACOS_FID_USER_FILE_MANAGEMENT, Index, QByteArray(definitionLength, 0), what);
 }
 
 uint PCSCCard_ACOS::GetMaximumFileRecordsCount(uint RecordLength)

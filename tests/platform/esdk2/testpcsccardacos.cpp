@@ -28,6 +28,7 @@ private slots:
     void failuresWithoutConnectionOrCard();
     void unsupportedOperationsSayNo();
     void rawCommandDropsTheSelectedFile();
+    void definitionIndexBeyondAByteIsRefused();
 
 private:
     std::shared_ptr<FakeBackend> m_backend;
@@ -237,6 +238,25 @@ void TestPcscCardAcos::rawCommandDropsTheSelectedFile()
     card.Verify(ModACOS::ACOS_CODE_PIN, QByteArray("22222222"), false);
     QCOMPARE(card.StatusWord(), 0x9000u);
     card.EndTransaction();
+}
+
+// A file definition block number is one byte on the card: 256 is not block 0.
+void TestPcscCardAcos::definitionIndexBeyondAByteIsRefused()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    card.Verify(ModACOS::ACOS_CODE_IC, card.MakeBinaryCode(QStringLiteral("ACOSTEST")), false);
+    card.Personalize(ModACOS::ACOS_PERSOPT_ACCOUNT, 0, 1, false);
+    card.WriteFileDefinitionBlockEx(0, 0xF000, 32, 1, 0, 0x40, 0x40, 0);
+    QCOMPARE(errors.count(), 0);
+    const int commands = m_backend->commandCount();
+    card.ZeroFileDefinitionBlock(256);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][0].toInt(), int(WinsCard::SCARD_E_INVALID_PARAMETER));
+    QCOMPARE(m_backend->commandCount(), commands);
+    QCOMPARE(card.ReadFileDefinitionBlockEx(0).FID, 0xF000u);
 }
 
 QTEST_GUILESS_MAIN(TestPcscCardAcos)
