@@ -106,6 +106,7 @@ void PCSCCard::failOnCard(const QString &what)
 
 void PCSCCard::failUnsupported(const QString &what)
 {
+    m_response.clear();
     emit exception(int(WinsCard::SCARD_E_READER_UNSUPPORTED), source(),
         what + QStringLiteral(": not available in this kit"), QString());
 }
@@ -234,6 +235,9 @@ void PCSCCard::Status(ESDK2::WinsCard::ESCardStatus &State, ESDK2::WinsCard::EPr
 
 void PCSCCard::Transmit(QByteArray SendBuffer, uint MaximumExpectedRecvLength)
 {
+    // A raw command may select another file or change what we read from the card.
+    m_selectedFile = 0;
+    connectionChanged();
     if (exchange(SendBuffer, QStringLiteral("Transmit"))
         && uint(m_response.size()) > MaximumExpectedRecvLength + 2)
         m_response.remove(

@@ -68,7 +68,8 @@ protected:
     void setSelectedFile(quint16 fid);
     ESDK2::CardBackend &backend();
     virtual QString source() const;
-    // Called when a connection opens or closes: what was learnt about the card goes.
+    // Called when a connection opens or closes, and before a raw command: what
+    // was learnt about the card goes.
     virtual void connectionChanged();
 
 private:

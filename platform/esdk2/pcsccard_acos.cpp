@@ -140,7 +140,16 @@ bool PCSCCard_ACOS::writeRecordOf(
 {
     if (fid == ModACOS::ACOS_FID_PERSONALIZATION || fid == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT)
         m_usedKnown = false;
-    return select(fid, what) && command(apdu(insWrite, quint8(recordNumber), 0, data), what);
+    const bool written
+        = select(fid, what) && command(apdu(insWrite, quint8(recordNumber), 0, data), what);
+    if (written && fid == ModACOS::ACOS_FID_SECURITY)
+        ++m_codeWrites;
+    return written;
+}
+
+uint PCSCCard_ACOS::codeWrites() const
+{
+    return m_codeWrites;
 }
 
 bool PCSCCard_ACOS::cardInfo(quint8 kind, const QString &what, QByteArray &answer)
@@ -281,8 +290,13 @@ void PCSCCard_ACOS::ZeroAllFileDefinitionBlocksFrom(uint FirstIndex)
 
 void PCSCCard_ACOS::ZeroFileDefinitionBlock(uint Index)
 {
-    writeRecordOf(ModACOS::ACOS_FID_USER_FILE_MANAGEMENT, Index, QByteArray(definitionLength, 0),
-        QStringLiteral("ZeroFileDefinitionBlock"));
+    const QString what = QStringLiteral("ZeroFileDefinitionBlock");
+    if (!fitsByte(Index)) {
+        fail(WinsCard::SCARD_E_INVALID_PARAMETER, what);
+        return;
+    }
+    writeRecordOf(
+        ModACOS::ACOS_FID_USER_FILE_MANAGEMENT, Index, QByteArray(definitionLength, 0), what);
 }
 
 uint PCSCCard_ACOS::GetMaximumFileRecordsCount(uint RecordLength)
@@ -411,7 +425,8 @@ void PCSCCard_ACOS::ChangePIN(QByteArray NewPIN, bool Encrypted)
         failUnsupported(what + QStringLiteral(" encrypted"));
         return;
     }
-    command(apdu(insChangePin, 0, 0, NewPIN), what);
+    if (command(apdu(insChangePin, 0, 0, NewPIN), what))
+        ++m_codeWrites;
 }
 
 uint PCSCCard_ACOS::SelectFile(uint FID)
@@ -447,7 +462,9 @@ void PCSCCard_ACOS::WriteRecord(uint RecordNumber, QByteArray Data)
     if (m_currentFile == ModACOS::ACOS_FID_PERSONALIZATION
         || m_currentFile == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT)
         m_usedKnown = false;
-    command(apdu(insWrite, quint8(RecordNumber), 0, Data), what);
+    if (command(apdu(insWrite, quint8(RecordNumber), 0, Data), what)
+        && m_currentFile == ModACOS::ACOS_FID_SECURITY)
+        ++m_codeWrites;
 }
 
 uint PCSCCard_ACOS::GetStage()

@@ -71,6 +71,10 @@ public:
     void TransmitSMWithCommonSWCheck(QByteArray SendBuffer);
     void SetATRCheckEnforced(bool Enforced);
 
+    // How many times a code record of the security file was written through
+    // this object: a code the card refused before may be the right one since.
+    uint codeWrites() const;
+
 protected:
     QString source() const override;
     void connectionChanged() override;
@@ -91,4 +95,5 @@ private:
     uint m_used = 0;
     bool m_usedKnown = false;
     quint16 m_currentFile = 0;
+    uint m_codeWrites = 0;
 };

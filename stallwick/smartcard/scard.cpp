@@ -316,6 +316,11 @@ bool SCard::submitCode(int index, const QString &codeText)
         return false;
     CodeInfo entry = m_codes[index];
     const QByteArray code = card.MakeBinaryCode(codeText);
+    if (card.codeWrites() != m_codeWritesSeen) {
+        // Codes were written since: a code the card refused may be right now.
+        m_refusedCodes.clear();
+        m_codeWritesSeen = card.codeWrites();
+    }
     if (m_refusedCodes.contains(refusalKey(index, code))) {
         reportRefusedBefore(index);
         return false;

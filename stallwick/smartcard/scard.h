@@ -149,4 +149,6 @@ private:
     // codes themselves), so that a sequence never presents them again.
     QSet<QByteArray> m_refusedCodes;
     QByteArray m_refusalsSerial;
+    // The card object's count of code writes when the refusals were last valid.
+    uint m_codeWritesSeen = 0;
 };

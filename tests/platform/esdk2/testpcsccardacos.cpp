@@ -27,6 +27,8 @@ private slots:
     void refusalsAreReportedWithoutTheCode();
     void failuresWithoutConnectionOrCard();
     void unsupportedOperationsSayNo();
+    void rawCommandDropsTheSelectedFile();
+    void definitionIndexBeyondAByteIsRefused();
 
 private:
     std::shared_ptr<FakeBackend> m_backend;
@@ -216,6 +218,45 @@ void TestPcscCardAcos::unsupportedOperationsSayNo()
     QCOMPARE(errors.count(), 2);
     QCOMPARE(errors[0][0].toInt(), int(WinsCard::SCARD_E_READER_UNSUPPORTED));
     QCOMPARE(m_backend->commandCount(), before);
+}
+
+// Inside a transaction the card object remembers the file it selected; a
+// command sent raw may select another one.
+void TestPcscCardAcos::rawCommandDropsTheSelectedFile()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    card.BeginTransaction();
+    card.Verify(ModACOS::ACOS_CODE_IC, card.MakeBinaryCode(QStringLiteral("ACOSTEST")), false);
+    card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, QByteArray("11111111"));
+    card.Transmit(QByteArray::fromHex("80A4000002FF02"), 0);
+    QCOMPARE(card.StatusWord(), 0x9000u);
+    card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, QByteArray("22222222"));
+    QCOMPARE(errors.count(), 0);
+    card.Verify(ModACOS::ACOS_CODE_PIN, QByteArray("22222222"), false);
+    QCOMPARE(card.StatusWord(), 0x9000u);
+    card.EndTransaction();
+}
+
+// A file definition block number is one byte on the card: 256 is not block 0.
+void TestPcscCardAcos::definitionIndexBeyondAByteIsRefused()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    card.Verify(ModACOS::ACOS_CODE_IC, card.MakeBinaryCode(QStringLiteral("ACOSTEST")), false);
+    card.Personalize(ModACOS::ACOS_PERSOPT_ACCOUNT, 0, 1, false);
+    card.WriteFileDefinitionBlockEx(0, 0xF000, 32, 1, 0, 0x40, 0x40, 0);
+    QCOMPARE(errors.count(), 0);
+    const int commands = m_backend->commandCount();
+    card.ZeroFileDefinitionBlock(256);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][0].toInt(), int(WinsCard::SCARD_E_INVALID_PARAMETER));
+    QCOMPARE(m_backend->commandCount(), commands);
+    QCOMPARE(card.ReadFileDefinitionBlockEx(0).FID, 0xF000u);
 }
 
 QTEST_GUILESS_MAIN(TestPcscCardAcos)

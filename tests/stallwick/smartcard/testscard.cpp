@@ -76,6 +76,8 @@ private slots:
     void recordsNeedThePin();
     void refusedIssuerCodeStopsTheSequence();
     void blockedCodeIsReported();
+    void rewrittenCodeIsPresentedAgain();
+    void encryptedCodeLeavesNoTriesCount();
     void arrivalsAtStart();
     void unplugWhileConnectedSignalOrder();
     void cardPulledMidSequence();
@@ -325,6 +327,44 @@ void TestSCard::blockedCodeIsReported()
     QVERIFY(!scard->submitCode(7, pin));
     QVERIFY(!scard->submitAC(6, pin));
     QVERIFY(!scard->submitIC(QStringLiteral("more than eight")));
+}
+
+// A card read with a PIN it refused, then written with that PIN as its new one.
+void TestSCard::rewrittenCodeIsPresentedAgain()
+{
+    auto scard = session();
+    QVERIFY(scard);
+    personaliseWithPin(*scard, 1);
+    const QString newPin = QStringLiteral("87654321");
+    QVERIFY(!scard->submitPIN(newPin));
+    scard->Disconnect();
+
+    QVERIFY(scard->Connect());
+    QVERIFY(scard->submitIC(issuerCode));
+    scard->card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, scard->card.MakeBinaryCode(newPin));
+    QVERIFY(scard->submitPIN(newPin));
+    QVERIFY(scard->isPINSubmitted());
+    QCOMPARE(scard->triesLeft(1), -1);
+}
+
+// A code the card wants encrypted is not sent; the answer to an earlier
+// command must not be taken for the card's word on it.
+void TestSCard::encryptedCodeLeavesNoTriesCount()
+{
+    auto scard = session();
+    QVERIFY(scard);
+    QVERIFY(scard->submitIC(issuerCode));
+    QVERIFY(scard->personalize(ModACOS::ACOS_PERSOPT_ACCOUNT, ModACOS::ACOS_SECOPT_PIN_DES, 1));
+    scard->card.WriteSecurityFile(ModACOS::ACOS_SFN_PIN, scard->card.MakeBinaryCode(pin));
+    scard->Disconnect();
+
+    QVERIFY(scard->Connect());
+    QVERIFY(!scard->submitIC(QStringLiteral("WRONG_IC")));
+    QCOMPARE(scard->triesLeft(0), 7);
+    const int commands = m_backend->commandCount();
+    QVERIFY(!scard->submitPIN(pin));
+    QCOMPARE(m_backend->commandCount(), commands);
+    QCOMPARE(scard->triesLeft(1), -1);
 }
 
 void TestSCard::arrivalsAtStart()
