@@ -51,6 +51,11 @@ void RestClient::login(const QString &agentNumber, const QString &login, const Q
         [this](const Rest::ApiReply<Rest::Session> &reply) { onLoginFinished(reply); });
 }
 
+void RestClient::logout()
+{
+    ++generation;
+}
+
 void RestClient::onLoginFinished(const Rest::ApiReply<Rest::Session> &reply)
 {
     if (reply.error.type == Rest::Error::NoError)

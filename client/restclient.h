@@ -40,6 +40,9 @@ public:
     void setPrivateKey(const QString &keyPath) override;
     void setClientConfig(const ClientConfig &config) override;
     void setLanguage(const QString &language) override;
+    // The program has left the session: answers still owed to it are dropped
+    // from here on, like after a new sign-in. Nothing is sent to the server.
+    void logout();
 
     void loadData() override;
     void loadLocalities(const QString &search) override;

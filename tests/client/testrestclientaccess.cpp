@@ -55,6 +55,7 @@ private slots:
     void addressSupport_data();
     void addressSupport();
     void requestsInFlightReportOneDisconnect();
+    void answersAfterTheSessionEndedAreDropped_data();
     void answersAfterTheSessionEndedAreDropped();
     void answersAfterANewSignInAreDropped();
 };
@@ -290,18 +291,30 @@ void TestRestClientAccess::requestsInFlightReportOneDisconnect()
     QVERIFY(waitFor(disconnected, 2));
 }
 
+void TestRestClientAccess::answersAfterTheSessionEndedAreDropped_data()
+{
+    QTest::addColumn<bool>("operatorLeaves");
+
+    QTest::newRow("the server ends the session") << false;
+    QTest::newRow("the operator logs out") << true;
+}
+
 void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
 {
+    QFETCH(bool, operatorLeaves);
+
     auto client = signedIn();
     QVERIFY(client);
     server.addFault(
         faultRule("GET", "points", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
     server.addFault(
         faultRule("PUT", "points/17", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
-    server.addFault(faultRule("GET", "me", errorAction("SessionExpired", 401)));
+    if (!operatorLeaves)
+        server.addFault(faultRule("GET", "me", errorAction("SessionExpired", 401)));
     QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
     QSignalSpy pages(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
     QSignalSpy updated(client->IRepository::signaler, &RepositorySignaler::pointUpdated);
+    QSignalSpy dealer(client->IRepository::signaler, &RepositorySignaler::dealerDataLoaded);
     QSignalSpy dataLoaded(client->IRepository::signaler, &RepositorySignaler::dataLoaded);
 
     StagePoint point(17, QStringLiteral("Old"), true, AddressRecord(), PointSerialType::Set,
@@ -311,11 +324,16 @@ void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
     client->loadPoints(0, 25, QString());
     client->updatePoint(&point);
     client->loadData();
-    QVERIFY(waitFor(disconnected, 1));
-    QVERIFY(waitForLines(lines, QStringLiteral("HTTP status: 200"), 2));
+    if (operatorLeaves)
+        client->logout();
+    else
+        QVERIFY(waitFor(disconnected, 1));
+    QVERIFY(waitForLines(lines, QStringLiteral("HTTP status: 200"), operatorLeaves ? 3 : 2));
     QTest::qWait(50);
+    QCOMPARE(disconnected.count(), operatorLeaves ? 0 : 1);
     QCOMPARE(pages.count(), 0);
     QCOMPARE(updated.count(), 0);
+    QCOMPARE(dealer.count(), 0);
     QCOMPARE(dataLoaded.count(), 0);
     QCOMPARE(creatorOf(client.get())->created, 0);
     QVERIFY(point.title()->isChanged());

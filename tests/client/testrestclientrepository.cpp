@@ -122,6 +122,8 @@ private slots:
     void pointUpdateWithoutRequest();
     void createUser();
     void userUpdateChain();
+    void userUpdateStops_data();
+    void userUpdateStops();
     void userKindOnlyChangeSendsTheKey();
 };
 
@@ -656,6 +658,73 @@ void TestRestClientRepository::userUpdateChain()
     QVERIFY(log.replies.at(1).isOk());
     QTest::qWait(50);
     QCOMPARE(server.requestsSince(after).size(), 0);
+}
+
+void TestRestClientRepository::userUpdateStops_data()
+{
+    QTest::addColumn<QString>("failingPath");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<int>("committedSteps");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("name refused") << "points/5/users/kassa5_2"
+                                  << errorAction("InvalidRequest", 400, "Имя не принято") << 0
+                                  << "user updated"
+                                  << "Error update a user name or activity\nИмя не принято";
+    QTest::newRow("password refused")
+        << "points/5/users/kassa5_2/password"
+        << errorAction("InvalidRequest", 400, "Пароль слишком простой") << 1 << "user updated"
+        << "Error update a user password\nПароль слишком простой";
+    QTest::newRow("key step fails")
+        << "points/5/users/kassa5_2/key" << errorAction("Internal", 500, "") << 2 << "user updated"
+        << "Error update a user key or a authorization type\nServer error\nPlease try later";
+    QTest::newRow("session expired on the password step")
+        << "points/5/users/kassa5_2/password" << errorAction("SessionExpired", 401) << 1
+        << "disconnected" << QString();
+}
+
+// Each step commits what the server took before the next one starts; the
+// failed step and the later ones stay open.
+void TestRestClientRepository::userUpdateStops()
+{
+    QFETCH(QString, failingPath);
+    QFETCH(QJsonObject, action);
+    QFETCH(int, committedSteps);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    auto client = signedIn();
+    QVERIFY(client);
+    server.addFault(faultRule("PUT", failingPath, action));
+    StagePoint point(5, QStringLiteral("Лента"), true, AddressRecord(), PointSerialType::Set,
+        PointType::JavaMobile);
+    StageUser user(&point, QStringLiteral("kassa5_2"), QStringLiteral("Попов Дмитрий"), true,
+        SignatureType::Pwd);
+    user.name()->setNewValue(QStringLiteral("Попов Д."));
+    user.password()->setNewValue(QStringLiteral("New-secret-5"));
+    user.signatureType()->setNewValue(SignatureType::Md5);
+    SignalLog log(client.get());
+    const int mark = server.requestMark();
+    client->updateUser(&user);
+    QVERIFY(waitForNames(log, 1));
+    QTest::qWait(50);
+    QCOMPARE(log.names, QStringList { name });
+    if (!text.isNull()) {
+        QVERIFY(!log.replies.at(0).isOk());
+        QCOMPARE(log.replies.at(0).textError(), text);
+    }
+    const QStringList steps { "PUT Points/5/Users/kassa5_2", "PUT Points/5/Users/kassa5_2/Password",
+        "PUT Points/5/Users/kassa5_2/Key" };
+    QCOMPARE(
+        methodsAndPaths(server.requestsSince(mark)), QStringList(steps.mid(0, committedSteps + 1)));
+    QCOMPARE(user.name()->isChanged(), committedSteps < 1);
+    QCOMPARE(user.password()->isChanged(), committedSteps < 2);
+    QVERIFY(user.signatureType()->isChanged());
+    if (committedSteps >= 1)
+        QCOMPARE(user.name()->value(), QStringLiteral("Попов Д."));
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains(QStringLiteral("New-secret-5")), qPrintable(line));
 }
 
 void TestRestClientRepository::userKindOnlyChangeSendsTheKey()
