@@ -17,7 +17,10 @@
 class CLIENT_EXPORT PointType
 {
 public:
-    enum Type {
+    // Backed by int, so that any number a caller casts to a kind (0 for no
+    // kind, or a value this build does not know) is a valid value and the
+    // conversions below can turn it away.
+    enum Type : int {
         Unknow = 1,
         FenClient = 2,
         JavaMobile = 3,

@@ -11,7 +11,8 @@
 class CLIENT_EXPORT SignatureType
 {
 public:
-    enum Type {
+    // Backed by int, so that a value outside the list is still a valid value.
+    enum Type : int {
         None = 0,
         Unknow = 1,
         Capi = 2,

@@ -61,6 +61,8 @@ void TestKindConversions::pointTypeToServerId_data()
     QTest::newRow("no kind") << 0 << -1;
     QTest::newRow("beyond the kinds") << 19 << -1;
     QTest::newRow("negative") << -7 << -1;
+    QTest::newRow("smallest int") << std::numeric_limits<int>::min() << -1;
+    QTest::newRow("largest int") << std::numeric_limits<int>::max() << -1;
 }
 
 void TestKindConversions::pointTypeToServerId()
@@ -117,6 +119,7 @@ void TestKindConversions::signatureTypeToServerWord_data()
     QTest::newRow("unknown") << int(SignatureType::Unknow) << "";
     QTest::newRow("beyond the kinds") << 42 << "";
     QTest::newRow("negative") << -1 << "";
+    QTest::newRow("smallest int") << std::numeric_limits<int>::min() << "";
 }
 
 void TestKindConversions::signatureTypeToServerWord()

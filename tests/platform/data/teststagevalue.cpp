@@ -1,5 +1,7 @@
 #include "platform/data/stagevalue.h"
 
+#include "platform/data/stageuser.h"
+
 #include "client/addressrecord.h"
 #include "client/pointserialtype.h"
 #include "client/pointtype.h"
@@ -70,7 +72,8 @@ private slots:
     void editAndCommit_data();
     void editAndCommit();
     void untouchedFieldFollowsItsStoredValue();
-    void setValueKeepsThePendingEdit();
+    void clearingAfterProcessingLeavesNothingToSend_data();
+    void clearingAfterProcessingLeavesNothingToSend();
     void commitWithoutEditKeepsTheValue();
 };
 
@@ -102,18 +105,48 @@ void TestStageValue::untouchedFieldFollowsItsStoredValue()
     QVERIFY(!login.isChanged());
 }
 
-void TestStageValue::setValueKeepsThePendingEdit()
+void TestStageValue::clearingAfterProcessingLeavesNothingToSend_data()
 {
-    StageValue<QString> name(QStringLiteral("Ann"));
-    name.setNewValue(QStringLiteral("Anna"));
-    name.setValue(QStringLiteral("Anne"));
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<bool>("accepted");
 
-    QCOMPARE(name.value(), QStringLiteral("Anne"));
-    QCOMPARE(name.newValue(), QStringLiteral("Anna"));
-    QVERIFY(name.isChanged());
+    QTest::newRow("new user") << true << true;
+    QTest::newRow("update accepted") << false << true;
+    QTest::newRow("update refused") << false << false;
+}
 
-    name.setValue(QStringLiteral("Anna"));
-    QVERIFY(!name.isChanged());
+// Once a user has been processed, the program empties its password and key
+// with setValue, whatever the server answered; neither may still be there to
+// be read or sent again by a later update of the same user.
+void TestStageValue::clearingAfterProcessingLeavesNothingToSend()
+{
+    QFETCH(bool, isNew);
+    QFETCH(bool, accepted);
+
+    StageUser user;
+    const QString password = QStringLiteral("Secret-5");
+    const QByteArray key("\x06\x02\x00\x00RSA1", 8);
+    if (isNew) {
+        user.password()->setValue(password);
+        user.publicKey()->setValue(key);
+    } else {
+        user.password()->setNewValue(password);
+        user.publicKey()->setNewValue(key);
+    }
+    if (accepted) {
+        user.password()->commit();
+        user.publicKey()->commit();
+    }
+
+    user.password()->setValue(QString());
+    user.publicKey()->setValue(QByteArray());
+
+    QVERIFY(!user.password()->isChanged());
+    QVERIFY(user.password()->newValue().isEmpty());
+    QVERIFY(user.password()->changedValue().isEmpty());
+    QVERIFY(!user.publicKey()->isChanged());
+    QVERIFY(user.publicKey()->newValue().isEmpty());
+    QVERIFY(user.publicKey()->changedValue().isEmpty());
 }
 
 void TestStageValue::commitWithoutEditKeepsTheValue()
