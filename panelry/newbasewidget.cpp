@@ -75,7 +75,11 @@ QWidget *NewBaseWidget::setupButtonPages()
     m_stackedWidget = new QStackedWidget(this);
     m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
 
+    // The first page joins the stack while still empty: the stack shows it
+    // at once, which would otherwise lay out its button before the button
+    // has a text.
     m_pageNoWaitState = createNamedWidget("pageNoWaitState", m_stackedWidget);
+    m_stackedWidget->addWidget(m_pageNoWaitState);
     m_pushButton = new QPushButton(m_pageNoWaitState);
     m_pushButton->setObjectName(QStringLiteral("pushButton"));
     m_pushButton->setMinimumSize(0, 80);
@@ -89,8 +93,6 @@ QWidget *NewBaseWidget::setupButtonPages()
     m_labelWait->setMaximumSize(QWIDGETSIZE_MAX, 80);
     m_labelWait->setAlignment(Qt::AlignCenter);
     createNamedRowLayout(m_pageWaitState, "layoutPageWaitState")->addWidget(m_labelWait);
-
-    m_stackedWidget->addWidget(m_pageNoWaitState);
     m_stackedWidget->addWidget(m_pageWaitState);
     return m_stackedWidget;
 }
