@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,6 +33,22 @@ QUrl openableUrl(const QString &link)
     if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
         return url;
     return QUrl();
+}
+
+// Smooth scaling costs more than the rest of a message box, and the
+// messages show the same few icons over and over.
+QPixmap scaledToFit(const QPixmap &pixmap, const QSize &room)
+{
+    const QString key = QStringLiteral("panelry-dialog-icon-%1-%2x%3")
+                            .arg(pixmap.cacheKey())
+                            .arg(room.width())
+                            .arg(room.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
 }
 
 } // namespace
@@ -104,7 +121,7 @@ void NewDialogWidget::setPixmap(const QPixmap &pixmap)
     m_labelIcon->show();
     const QSize room = m_labelIcon->size();
     if (pixmap.width() > room.width() || pixmap.height() > room.height())
-        m_labelIcon->setPixmap(pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_labelIcon->setPixmap(scaledToFit(pixmap, room));
     else
         m_labelIcon->setPixmap(pixmap);
 }
