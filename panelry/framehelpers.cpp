@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QWidget>
 
-QWidget *createNamedWidget(const char *name)
+QWidget *createNamedWidget(const char *name, QWidget *parent)
 {
-    auto *widget = new QWidget;
+    auto *widget = new QWidget(parent);
     widget->setObjectName(QLatin1String(name));
     return widget;
 }

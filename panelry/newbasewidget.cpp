@@ -16,11 +16,9 @@
 
 namespace {
 
-const char *const DefaultWaitPicture = ":/img/wait.gif";
-
-QPushButton *sideButton(const char *name)
+QPushButton *sideButton(QWidget *parent, const char *name)
 {
-    auto *button = new QPushButton;
+    auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setMinimumSize(185, 40);
     button->setMaximumSize(QWIDGETSIZE_MAX, 40);
@@ -37,15 +35,10 @@ NewBaseWidget::NewBaseWidget(QWidget *parent) : QFrame(parent, Qt::FramelessWind
     m_escShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(m_escShortcut, &QShortcut::activated, this, &NewBaseWidget::closeClicked);
 
-    m_header = new NewHeaderWidget;
+    m_header = new NewHeaderWidget(m_layoutHeader->parentWidget());
     m_header->installEventFilter(this);
     m_layoutHeader->addWidget(m_header);
     connect(m_header, &NewHeaderWidget::closeClicked, this, &NewBaseWidget::closeClicked);
-
-    m_waitMovie = new QMovie;
-    m_waitMovie->setFileName(QLatin1String(DefaultWaitPicture));
-    m_waitMovie->setScaledSize(QSize(60, 60));
-    m_labelWait->setMovie(m_waitMovie);
 
     m_pushButton->installEventFilter(this);
     connect(m_pushButton, &QPushButton::clicked, this, &NewBaseWidget::buttonClicked);
@@ -53,12 +46,6 @@ NewBaseWidget::NewBaseWidget(QWidget *parent) : QFrame(parent, Qt::FramelessWind
     connect(m_pushButtonRight, &QPushButton::clicked, this, &NewBaseWidget::rightButtonClicked);
 
     setAttribute(Qt::WA_TranslucentBackground);
-}
-
-NewBaseWidget::~NewBaseWidget()
-{
-    m_labelWait->setMovie(nullptr);
-    delete m_waitMovie;
 }
 
 void NewBaseWidget::setupForm()
@@ -71,9 +58,9 @@ void NewBaseWidget::setupForm()
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    QWidget *widgetHeader = createNamedWidget("widgetHeader");
+    QWidget *widgetHeader = createNamedWidget("widgetHeader", this);
     m_layoutHeader = createNamedRowLayout(widgetHeader, "layoutHeader");
-    QWidget *widgetContent = createNamedWidget("widgetContent");
+    QWidget *widgetContent = createNamedWidget("widgetContent", this);
     m_layoutContent = createNamedRowLayout(widgetContent, "layoutContent");
 
     grid->addWidget(widgetHeader, 0, 0);
@@ -85,25 +72,27 @@ void NewBaseWidget::setupForm()
 
 QWidget *NewBaseWidget::setupButtonPages()
 {
-    m_stackedWidget = new QStackedWidget;
+    m_stackedWidget = new QStackedWidget(this);
     m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
 
-    m_pageNoWaitState = createNamedWidget("pageNoWaitState");
-    m_pushButton = new QPushButton;
+    // The first page joins the stack while still empty: the stack shows it
+    // at once, which would otherwise lay out its button before the button
+    // has a text.
+    m_pageNoWaitState = createNamedWidget("pageNoWaitState", m_stackedWidget);
+    m_stackedWidget->addWidget(m_pageNoWaitState);
+    m_pushButton = new QPushButton(m_pageNoWaitState);
     m_pushButton->setObjectName(QStringLiteral("pushButton"));
     m_pushButton->setMinimumSize(0, 80);
     m_pushButton->setMaximumSize(QWIDGETSIZE_MAX, 80);
     createNamedRowLayout(m_pageNoWaitState, "layoutPageNoWaitState")->addWidget(m_pushButton);
 
-    m_pageWaitState = createNamedWidget("pageWaitState");
-    m_labelWait = new QLabel;
+    m_pageWaitState = createNamedWidget("pageWaitState", m_stackedWidget);
+    m_labelWait = new QLabel(m_pageWaitState);
     m_labelWait->setObjectName(QStringLiteral("labelWait"));
     m_labelWait->setMinimumSize(0, 80);
     m_labelWait->setMaximumSize(QWIDGETSIZE_MAX, 80);
     m_labelWait->setAlignment(Qt::AlignCenter);
     createNamedRowLayout(m_pageWaitState, "layoutPageWaitState")->addWidget(m_labelWait);
-
-    m_stackedWidget->addWidget(m_pageNoWaitState);
     m_stackedWidget->addWidget(m_pageWaitState);
     return m_stackedWidget;
 }
@@ -114,8 +103,8 @@ QHBoxLayout *NewBaseWidget::setupBottomRow()
     layout->setObjectName(QStringLiteral("layoutBottom"));
     layout->setSpacing(0);
     layout->setContentsMargins(-1, 20, -1, -1);
-    m_pushButtonLeft = sideButton("pushButtonLeft");
-    m_pushButtonRight = sideButton("pushButtonRight");
+    m_pushButtonLeft = sideButton(this, "pushButtonLeft");
+    m_pushButtonRight = sideButton(this, "pushButtonRight");
     layout->addWidget(m_pushButtonLeft);
     layout->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(m_pushButtonRight);
@@ -154,9 +143,22 @@ void NewBaseWidget::setWaitStateEnabled(bool enabled)
     m_stackedWidget->setCurrentWidget(enabled ? m_pageWaitState : m_pageNoWaitState);
     setEnabled(!enabled);
     if (enabled)
-        m_waitMovie->start();
-    else
+        waitMovie()->start();
+    else if (m_waitMovie)
         m_waitMovie->stop();
+}
+
+// Most frames never wait, so the animation is only read once the wait
+// state is first entered.
+QMovie *NewBaseWidget::waitMovie()
+{
+    if (!m_waitMovie) {
+        m_waitMovie = new QMovie(this);
+        m_waitMovie->setFileName(m_waitPicture);
+        m_waitMovie->setScaledSize(QSize(60, 60));
+        m_labelWait->setMovie(m_waitMovie);
+    }
+    return m_waitMovie;
 }
 
 bool NewBaseWidget::isWaitStateEnabled() const
@@ -166,6 +168,9 @@ bool NewBaseWidget::isWaitStateEnabled() const
 
 void NewBaseWidget::setWaitPicture(const QString &fileName)
 {
+    m_waitPicture = fileName;
+    if (!m_waitMovie)
+        return;
     const bool running = m_waitMovie->state() == QMovie::Running;
     m_waitMovie->stop();
     m_waitMovie->setFileName(fileName);

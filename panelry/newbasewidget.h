@@ -22,7 +22,6 @@ class PANELRY_EXPORT NewBaseWidget : public QFrame
     Q_OBJECT
 public:
     explicit NewBaseWidget(QWidget *parent = nullptr);
-    ~NewBaseWidget() override;
 
     NewHeaderWidget *headerWidget();
 
@@ -80,6 +79,7 @@ private:
     QWidget *setupButtonPages();
     QHBoxLayout *setupBottomRow();
     void dragHeader(QEvent *event);
+    QMovie *waitMovie();
 
     QHBoxLayout *m_layoutHeader = nullptr;
     QHBoxLayout *m_layoutContent = nullptr;
@@ -97,6 +97,7 @@ private:
     bool m_closeEnabled = false;
     bool m_escCloseEnabled = true;
     QShortcut *m_escShortcut = nullptr;
+    QString m_waitPicture = QStringLiteral(":/img/wait.gif");
     QMovie *m_waitMovie = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,12 +35,33 @@ QUrl openableUrl(const QString &link)
     return QUrl();
 }
 
+// Smooth scaling costs more than the rest of a message box, and the
+// messages show the same few icons over and over.
+QPixmap scaledToFit(const QPixmap &pixmap, const QSize &room)
+{
+    const QString key = QStringLiteral("panelry-dialog-icon-%1-%2x%3")
+                            .arg(pixmap.cacheKey())
+                            .arg(room.width())
+                            .arg(room.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
+}
+
 } // namespace
 
 NewDialogWidget::NewDialogWidget(QWidget *parent) : NewBaseDialogWidget(parent)
 {
-    setupContent();
+    // The content frame joins the window before it is filled, so its labels
+    // are created in place instead of being moved over with it.
+    m_content = new QFrame;
+    m_content->setObjectName(QStringLiteral("DialogContent"));
+    m_content->resize(77, 115);
     setContentWidget(m_content);
+    setupContent();
     m_labelIcon->hide();
     connect(
         m_labelText, &QLabel::linkActivated, this, &NewDialogWidget::onContentLabelTextLinkCliked);
@@ -47,30 +69,25 @@ NewDialogWidget::NewDialogWidget(QWidget *parent) : NewBaseDialogWidget(parent)
 
 void NewDialogWidget::setupContent()
 {
-    m_content = new QFrame;
-    m_content->setObjectName(QStringLiteral("DialogContent"));
-    m_content->resize(77, 115);
-
     m_verticalLayout = new QVBoxLayout(m_content);
     m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     m_verticalLayout->setContentsMargins(0, 0, 0, 0);
     auto *iconRow = new QHBoxLayout;
     iconRow->setObjectName(QStringLiteral("horizontalLayout"));
     iconRow->setSpacing(0);
+    m_verticalLayout->addLayout(iconRow);
 
-    m_labelIcon = new QLabel;
+    m_labelIcon = new QLabel(m_content);
     m_labelIcon->setObjectName(QStringLiteral("labelIcon"));
     m_labelIcon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_labelIcon->setMinimumSize(75, 75);
     m_labelIcon->setMaximumSize(75, 75);
     iconRow->addWidget(m_labelIcon, 0, Qt::AlignCenter);
 
-    m_labelText = new QLabel;
+    m_labelText = new QLabel(m_content);
     m_labelText->setObjectName(QStringLiteral("labelText"));
     m_labelText->setAlignment(Qt::AlignCenter);
     m_labelText->setWordWrap(true);
-
-    m_verticalLayout->addLayout(iconRow);
     m_verticalLayout->addWidget(m_labelText);
 }
 
@@ -104,7 +121,7 @@ void NewDialogWidget::setPixmap(const QPixmap &pixmap)
     m_labelIcon->show();
     const QSize room = m_labelIcon->size();
     if (pixmap.width() > room.width() || pixmap.height() > room.height())
-        m_labelIcon->setPixmap(pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_labelIcon->setPixmap(scaledToFit(pixmap, room));
     else
         m_labelIcon->setPixmap(pixmap);
 }

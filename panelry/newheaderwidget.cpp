@@ -21,15 +21,15 @@ void NewHeaderWidget::setupForm()
 
     QHBoxLayout *layout = createNamedRowLayout(this, "layoutHeader");
 
-    m_labelTitle = new QLabel;
+    m_labelTitle = new QLabel(this);
     m_labelTitle->setObjectName(QStringLiteral("labelTitle"));
 
-    auto *frameContent = new QFrame;
+    auto *frameContent = new QFrame(this);
     frameContent->setObjectName(QStringLiteral("frameContent"));
     frameContent->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_layoutContent = createNamedRowLayout(frameContent, "layoutContent");
 
-    m_toolButtonClose = new QToolButton;
+    m_toolButtonClose = new QToolButton(this);
     m_toolButtonClose->setObjectName(QStringLiteral("toolButtonClose"));
     m_toolButtonClose->setCursor(Qt::PointingHandCursor);
     m_toolButtonClose->setFocusPolicy(Qt::NoFocus);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -50,16 +51,24 @@ void BM_PaginatorPageChange(benchmark::State &state)
     }
 }
 
-// Presses the first visible dialog's default way out as soon as it waits.
+// Presses the first visible dialog's default way out once its window is
+// exposed, that is once the user could have seen it. Both dialogs are then
+// painted exactly once: pressing earlier would measure a QDialog that hides
+// inside the click against a frame that is still painted before exec()
+// closes it.
 template<class Dialog, class Close> void closeWhenShown(Close close)
 {
     QTimer::singleShot(0, qApp, [close] {
         const auto widgets = QApplication::topLevelWidgets();
         for (QWidget *widget : widgets) {
-            if (auto *dialog = qobject_cast<Dialog *>(widget)) {
-                if (dialog->isVisible())
-                    close(dialog);
-            }
+            auto *dialog = qobject_cast<Dialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (dialog->windowHandle() && dialog->windowHandle()->isExposed())
+                close(dialog);
+            else
+                closeWhenShown<Dialog>(close);
+            return;
         }
     });
 }
