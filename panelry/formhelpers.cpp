@@ -17,10 +17,24 @@ void restyleWithProperty(QWidget *widget, const char *property, bool value)
     widget->style()->polish(widget);
 }
 
-QHBoxLayout *createTightRowLayout(QWidget *owner)
+QWidget *createNamedWidget(const char *name, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QHBoxLayout *createTightRowLayout(QWidget *owner, int spacing)
 {
     auto *layout = new QHBoxLayout(owner);
-    layout->setSpacing(0);
+    layout->setSpacing(spacing);
     layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QHBoxLayout *createNamedRowLayout(QWidget *owner, const char *name, int spacing)
+{
+    QHBoxLayout *layout = createTightRowLayout(owner, spacing);
+    layout->setObjectName(QLatin1String(name));
     return layout;
 }

@@ -9,7 +9,14 @@ class QWidget;
 // unchanged value leaves the widget as it is.
 void restyleWithProperty(QWidget *widget, const char *property, bool value);
 
-// A horizontal layout on owner without spacing or margins.
-QHBoxLayout *createTightRowLayout(QWidget *owner);
+// A plain widget with the object name the style sheet selects on. Giving
+// the parent at once spares moving a finished subtree into the window later.
+QWidget *createNamedWidget(const char *name, QWidget *parent = nullptr);
+
+// A horizontal layout on owner with the given spacing and no margins.
+QHBoxLayout *createTightRowLayout(QWidget *owner, int spacing = 0);
+
+// The same, named for the style sheet and the widget tree.
+QHBoxLayout *createNamedRowLayout(QWidget *owner, const char *name, int spacing = 0);
 
 #endif // PANELRY_FORMHELPERS_H

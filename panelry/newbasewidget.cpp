@@ -1,6 +1,6 @@
 #include "panelry/newbasewidget.h"
 
-#include "panelry/framehelpers.h"
+#include "panelry/formhelpers.h"
 #include "panelry/newheaderwidget.h"
 
 #include <QCloseEvent>

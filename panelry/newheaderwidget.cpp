@@ -1,6 +1,6 @@
 #include "panelry/newheaderwidget.h"
 
-#include "panelry/framehelpers.h"
+#include "panelry/formhelpers.h"
 #include "panelry/iconcreater.h"
 
 #include <QHBoxLayout>

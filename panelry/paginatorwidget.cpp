@@ -1,7 +1,6 @@
 #include "panelry/paginatorwidget.h"
 
 #include "panelry/formhelpers.h"
-#include "panelry/framehelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
