@@ -146,12 +146,21 @@ void QssView::onPushButtonResetClicked()
     ui->textEdit->setPlainText(initialStyleSheet);
 }
 
-// An empty answer means the dialog was cancelled.
+// An empty answer: the dialog was cancelled, or this panel went while it was
+// open (with the inspected widget), and the dialog, its child, with it; the
+// caller then must not touch the panel.
 QString QssView::askForFolder()
 {
-    return QFileDialog::getExistingDirectory(this, tr("Directory"),
-        QCoreApplication::applicationDirPath(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QPointer<QFileDialog> dialog
+        = new QFileDialog(this, tr("Directory"), QCoreApplication::applicationDirPath());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return QString();
+    const QString path = chosen ? dialog->selectedFiles().value(0) : QString();
+    delete dialog;
+    return path;
 }
 
 void QssView::addStyleFile(const QString &path)
@@ -159,7 +168,9 @@ void QssView::addStyleFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    auto *box = new QCheckBox(QFileInfo(path).baseName());
+    // An ampersand in a file name is shown, not made a shortcut.
+    auto *box
+        = new QCheckBox(QFileInfo(path).baseName().replace(QLatin1Char('&'), QLatin1String("&&")));
     connect(box, &QCheckBox::clicked, this, &QssView::onCheckBoxClicked);
     ui->verticalLayout->addWidget(box);
     styleFiles.insert(box, readText(file));

@@ -7,7 +7,7 @@
 // taken out by running the commands once and several times over. The last
 // line gives the time per command of SCard over the scriptor floor.
 
-#include "platform/esdk2/pcscbackend.h"
+#include "countingbackend.h"
 #include "stallwick/smartcard/scard.h"
 #include "tools/acos3sim/pcscrig.h"
 
@@ -27,47 +27,6 @@ namespace {
 const QString pin = QStringLiteral("24681357");
 const int recordCount = 5;
 const int scriptorRepeats = 21;
-
-// The pcsc-lite backend, with every command it carries written down and its
-// other calls to pcscd counted.
-class CountingBackend : public ESDK2::PcscBackend
-{
-public:
-    quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
-    {
-        commands << command;
-        return PcscBackend::transmit(handle, command, response);
-    }
-    quint32 readerState(const QString &reader, ReaderState &state) override
-    {
-        ++otherCalls;
-        return PcscBackend::readerState(reader, state);
-    }
-    quint32 connect(const QString &reader, quint32 shareMode, quint32 protocols, Handle &handle,
-        quint32 &activeProtocol) override
-    {
-        ++otherCalls;
-        return PcscBackend::connect(reader, shareMode, protocols, handle, activeProtocol);
-    }
-    quint32 disconnect(Handle handle, quint32 disposition) override
-    {
-        ++otherCalls;
-        return PcscBackend::disconnect(handle, disposition);
-    }
-    quint32 beginTransaction(Handle handle) override
-    {
-        ++otherCalls;
-        return PcscBackend::beginTransaction(handle);
-    }
-    quint32 endTransaction(Handle handle, quint32 disposition) override
-    {
-        ++otherCalls;
-        return PcscBackend::endTransaction(handle, disposition);
-    }
-
-    QList<QByteArray> commands;
-    int otherCalls = 0;
-};
 
 struct Rig
 {

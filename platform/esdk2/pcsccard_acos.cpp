@@ -108,7 +108,8 @@ void PCSCCard_ACOS::connectionChanged()
 {
     m_versionKnown = false;
     m_memoryKb = 0;
-    m_usedKnown = false;
+    m_layoutKnown = false;
+    m_blocks.clear();
     m_currentFile = 0;
 }
 
@@ -138,13 +139,23 @@ bool PCSCCard_ACOS::readRecordOf(
 bool PCSCCard_ACOS::writeRecordOf(
     quint16 fid, uint recordNumber, const QByteArray &data, const QString &what)
 {
-    if (fid == ModACOS::ACOS_FID_PERSONALIZATION || fid == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT)
-        m_usedKnown = false;
     const bool written
         = select(fid, what) && command(apdu(insWrite, quint8(recordNumber), 0, data), what);
-    if (written && fid == ModACOS::ACOS_FID_SECURITY)
-        ++m_codeWrites;
+    if (written)
+        recordWritten(fid, recordNumber, data);
     return written;
+}
+
+// A definition block written through this object is known without reading it
+// back; a new file count takes effect at the card's next reset, which starts
+// a new connection.
+void PCSCCard_ACOS::recordWritten(quint16 fid, uint recordNumber, const QByteArray &data)
+{
+    if (fid == ModACOS::ACOS_FID_SECURITY)
+        ++m_codeWrites;
+    if (fid == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT && m_layoutKnown
+        && recordNumber < uint(m_blocks.size()))
+        m_blocks[int(recordNumber)].replace(0, data.size(), data);
 }
 
 uint PCSCCard_ACOS::codeWrites() const
@@ -206,33 +217,50 @@ QByteArray PCSCCard_ACOS::GetSerialNumber()
     return serial;
 }
 
-bool PCSCCard_ACOS::readDefinition(quint8 index, const QString &what, QByteArray &block)
+bool PCSCCard_ACOS::readBlock(quint8 index, const QString &what, QByteArray &block)
 {
     if (!readRecordOf(ModACOS::ACOS_FID_USER_FILE_MANAGEMENT, index, definitionLength, what, block))
         return false;
     return block.size() == definitionLength;
 }
 
-// The memory the user files take: their definition blocks and their data.
-bool PCSCCard_ACOS::usedMemory(const QString &what, uint &used)
+// The definition blocks in effect, read once per connection.
+bool PCSCCard_ACOS::loadLayout(const QString &what)
 {
-    used = m_used;
-    if (m_usedKnown)
+    if (m_layoutKnown)
         return true;
-    used = 0;
     QByteArray options;
     if (!readRecordOf(ModACOS::ACOS_FID_PERSONALIZATION, 0, personalizationLength, what, options))
         return false;
-    const quint8 files = quint8(options[2]);
-    used = uint(files) * definitionLength;
-    for (quint8 i = 0; i < files; ++i) {
-        QByteArray block;
-        if (!readDefinition(i, what, block))
+    const int files = quint8(options[2]);
+    QVector<QByteArray> blocks(files);
+    for (int i = 0; i < blocks.size(); ++i)
+        if (!readBlock(quint8(i), what, blocks[i]))
             return false;
+    m_blocks = blocks;
+    m_layoutKnown = true;
+    return true;
+}
+
+bool PCSCCard_ACOS::readDefinition(quint8 index, const QString &what, QByteArray &block)
+{
+    if (!loadLayout(what))
+        return false;
+    if (index >= m_blocks.size())
+        return readBlock(index, what, block);
+    block = m_blocks[index];
+    return true;
+}
+
+// The memory the user files take: their definition blocks and their data.
+bool PCSCCard_ACOS::usedMemory(const QString &what, uint &used)
+{
+    used = 0;
+    if (!loadLayout(what))
+        return false;
+    used = uint(m_blocks.size()) * definitionLength;
+    for (const QByteArray &block : qAsConst(m_blocks))
         used += fileSizeOf(block);
-    }
-    m_used = used;
-    m_usedKnown = true;
     return true;
 }
 
@@ -489,12 +517,8 @@ void PCSCCard_ACOS::WriteRecord(uint RecordNumber, QByteArray Data)
         fail(WinsCard::SCARD_E_INVALID_PARAMETER, what);
         return;
     }
-    if (m_currentFile == ModACOS::ACOS_FID_PERSONALIZATION
-        || m_currentFile == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT)
-        m_usedKnown = false;
-    if (command(apdu(insWrite, quint8(RecordNumber), 0, Data), what)
-        && m_currentFile == ModACOS::ACOS_FID_SECURITY)
-        ++m_codeWrites;
+    if (command(apdu(insWrite, quint8(RecordNumber), 0, Data), what))
+        recordWritten(m_currentFile, RecordNumber, Data);
 }
 
 uint PCSCCard_ACOS::GetStage()

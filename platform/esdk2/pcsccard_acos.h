@@ -3,6 +3,8 @@
 #include "platform/esdk2/fileinfo.h"
 #include "platform/esdk2/pcsccard.h"
 
+#include <QVector>
+
 // The ACOS3 commands on top of a card connection. Operations that this kit
 // does not carry out (secure messaging, session keys, the account
 // transactions, binary file data) report themselves unsupported through
@@ -86,16 +88,19 @@ private:
     bool writeRecordOf(quint16 fid, uint recordNumber, const QByteArray &data, const QString &what);
     bool cardInfo(quint8 kind, const QString &what, QByteArray &answer);
     bool eepromSize(const QString &what, uint &kilobytes);
+    void recordWritten(quint16 fid, uint recordNumber, const QByteArray &data);
+    bool readBlock(quint8 index, const QString &what, QByteArray &block);
+    bool loadLayout(const QString &what);
     bool readDefinition(quint8 index, const QString &what, QByteArray &block);
     bool usedMemory(const QString &what, uint &used);
 
     // What does not change while the connection lasts, unless written through
-    // this object: the card type and the memory the user files take.
+    // this object: the card type, its memory and the user file definitions.
     uint m_version = 0;
     bool m_versionKnown = false;
     uint m_memoryKb = 0;
-    uint m_used = 0;
-    bool m_usedKnown = false;
+    bool m_layoutKnown = false;
+    QVector<QByteArray> m_blocks;
     quint16 m_currentFile = 0;
     uint m_codeWrites = 0;
 };

@@ -186,6 +186,9 @@ void PointListView::rebuildNavigation()
         for (UserItemListView *user : row->userList()->userRows())
             m_navigation.append(user);
     }
+    for (ListRowFrame *row : qAsConst(m_navigation))
+        connect(row, &ListRowFrame::clicked, this, &PointListView::onRowClicked,
+            Qt::UniqueConnection);
     m_focused = m_navigation.isEmpty() ? -1 : 0;
     if (focused && m_navigation.contains(focused))
         m_focused = m_navigation.indexOf(focused);
@@ -207,6 +210,18 @@ void PointListView::moveFocus(int step)
     m_focused = target;
     focusedRow()->setFocusedRow(true);
     m_scrollArea->ensureWidgetVisible(focusedRow(), 0, 0);
+}
+
+// A click also makes the row the keyboard's.
+void PointListView::onRowClicked()
+{
+    const int index = m_navigation.indexOf(qobject_cast<ListRowFrame *>(sender()));
+    if (index < 0 || index == m_focused)
+        return;
+    if (ListRowFrame *row = focusedRow())
+        row->setFocusedRow(false);
+    m_focused = index;
+    focusedRow()->setFocusedRow(hasFocus());
 }
 
 void PointListView::activateFocusedRow()

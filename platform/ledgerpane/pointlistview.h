@@ -53,6 +53,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+private slots:
+    void onRowClicked();
+
 private:
     void buildHeader(bool addressIgnored);
     void buildRows();

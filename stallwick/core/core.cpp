@@ -6,6 +6,7 @@
 #include "stallwick/core/datafolder.h"
 #include "stallwick/core/programidentity.h"
 #include "stallwick/core/programlog.h"
+#include "stallwick/core/session.h"
 #include "stallwick/core/settings.h"
 #include "stallwick/core/settingswindow.h"
 #include "stallwick/core/verificationcodeinputprocesscreater.h"
@@ -14,6 +15,7 @@
 #include "client/restclient.h"
 #include "panelry/newdialogwidget.h"
 #include "platform/data/standardpointlistcreater.h"
+#include "platform/ledgerpane/pointlistview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,9 +77,11 @@ Core::Core() : logger(createLogger())
     qApp->installEventFilter(this);
 }
 
+// The session goes before the client it talks to.
 Core::~Core()
 {
     qApp->removeEventFilter(this);
+    delete session;
     delete authorizationProcess;
     delete checkVersion;
     delete access;
@@ -214,8 +218,11 @@ void Core::onAuthorizationProcessFinished()
     access->setPrivateKey(account.verificationType() == Account::Key ? account.keyPath() : QString());
 
     auto *client = dynamic_cast<RestClient *>(access);
-    if (!client)
+    if (!client) {
+        authorizationProcess->deleteLater();
+        startSessionProcess(false);
         return;
+    }
     auto *context = new QObject;
     connect(client, &RestClient::testAddressSupportFinished, context,
         [this, client, context](bool isSupported) {
@@ -229,7 +236,18 @@ void Core::onAddressSupportTested(RestClient *client, QObject *context, bool isS
 {
     disconnect(client, nullptr, context, nullptr);
     context->deleteLater();
+    if (authorizationProcess)
+        authorizationProcess->deleteLater();
     client->setAddressIgnoreEnabled(!isSupported);
+    startSessionProcess(!isSupported);
+}
+
+void Core::startSessionProcess(bool addressIgnored)
+{
+    auto *view = new PointListView(addressIgnored);
+    session = new Session(repository, view, createSettingsWindow());
+    connect(session, &Session::canceled, this, &Core::onSessionCanceled);
+    session->start();
 }
 
 void Core::onAuthorizationProcessCanceled()
@@ -263,11 +281,18 @@ void Core::showLogout(const QString &text)
     logout();
 }
 
-// Answers still owed to the session are dropped.
+void Core::onSessionCanceled()
+{
+    logout();
+}
+
+// Answers still owed to the session are dropped; the session goes at once,
+// also from inside one of its own nested loops, which its destructor ends.
 void Core::logout()
 {
     if (auto *client = dynamic_cast<RestClient *>(access))
         client->logout();
+    delete session;
     if (authorizationProcess)
         return;
     startAuthorizationProcess();

@@ -14,6 +14,7 @@ class IAccess;
 class IRepository;
 class QTranslator;
 class RestClient;
+class Session;
 class Settings;
 class SettingsWindow;
 class VerificationCodeInputProcessCreater;
@@ -45,11 +46,13 @@ public slots:
     void start();
     void startCheckVersionProcess();
     void startAuthorizationProcess();
+    void startSessionProcess(bool addressIgnored);
     void onAuthorizationProcessFinished();
     void onAuthorizationProcessCanceled();
     void onAccessLog(QString text, bool isDebug);
     void onAccessDisconnected(QString text);
     void onAccessUserBlocked(QString text);
+    void onSessionCanceled();
     void onSettingsWindowLanguageChanged(QString language);
     void onSettingsWindowSavedClicked();
 
@@ -65,6 +68,7 @@ private:
     QTranslator *translator = nullptr;
     AccountManager *accountManager;
     QPointer<AuthorizationProcess> authorizationProcess;
+    QPointer<Session> session;
     VerificationCodeInputProcessCreater *verificationCodeInputProcessCreater;
     QPointer<CheckVersion> checkVersion;
 };

@@ -42,7 +42,7 @@ Session::~Session()
         delete dialog;
     delete loadingDialog;
     delete userReceiver;
-    releaseKeyManager();
+    keyManager.reset();
     if (smartCardWindow) {
         smartCardWindow->setParent(nullptr);
         smartCardWindow->deleteLater();

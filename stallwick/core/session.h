@@ -28,7 +28,6 @@ class NewMainWindow;
 class NewSmartCardWindow;
 class PaginatorWidget;
 class ProcessWindow;
-class QThread;
 class QWidget;
 class SettingsWindow;
 class UserFilesLocation;
@@ -123,7 +122,6 @@ private:
     bool writeUserFiles();
     void handUserToCard();
     void endUserRoad();
-    void releaseKeyManager();
 
     PointTypeMap pointTypes;
     SignatureTypeMap signatureTypes;
@@ -141,7 +139,10 @@ private:
     QPointer<NewSmartCardWindow> smartCardWindow;
     IStageUser *pendingUser = nullptr;
     UserOptions options;
-    QPointer<KeyManager> keyManager;
+    // Shared with the worker that generates into it: reset, it goes (and
+    // removes the key files it saved unless committed) once the worker's
+    // thread object has gone too.
+    std::shared_ptr<KeyManager> keyManager;
     int page = -1;
     int perPage = 25;
     PaginatorWidget *paginator = nullptr;
@@ -151,9 +152,8 @@ private:
     QString searchText;
     // The message dialogs that wait, so that a deleted session ends them.
     QList<QPointer<NewDialogWidget>> openDialogs;
-    // Of the running user road: its folder, its one-shot receiver of
-    // processUserBeforeFinished and the worker that generates its key.
+    // Of the running user road: its folder and its one-shot receiver of
+    // processUserBeforeFinished.
     std::unique_ptr<UserFilesLocation> userLocation;
     QPointer<QObject> userReceiver;
-    QPointer<QThread> keyWorker;
 };

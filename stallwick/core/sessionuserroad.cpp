@@ -91,18 +91,17 @@ void Session::processUserBefore(IStageUser *user, const UserOptions &userOptions
     startKeyWorker(user, isNew);
 }
 
-// The worker touches only the key manager, which belongs to the worker until
-// the saving step takes it: a session deleted meanwhile leaves both to go
-// when the worker ends. The keys are saved on the GUI thread once the worker
-// has finished, and only while the session exists.
+// The worker touches only the key manager, and holds it until the worker's
+// thread object goes (on the GUI thread, once the worker has finished): a
+// session deleted meanwhile leaves the key manager to go then. The keys are
+// saved on the GUI thread once the worker has finished, and only while the
+// session exists.
 void Session::startKeyWorker(IStageUser *user, bool isNew)
 {
     const int kind = keyKind(user);
-    KeyManager *manager = new KeyManager;
-    QThread *worker = QThread::create([manager, kind] { manager->generate(kind); });
-    manager->setParent(worker);
+    const auto manager = std::make_shared<KeyManager>();
     keyManager = manager;
-    keyWorker = worker;
+    QThread *worker = QThread::create([manager, kind] { manager->generate(kind); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this, [this, user, isNew] { saveUserKeys(user, isNew); });
     worker->start(QThread::InheritPriority);
@@ -111,10 +110,6 @@ void Session::startKeyWorker(IStageUser *user, bool isNew)
 // One key, saved as a key BLOB pair and as a PEM pair.
 void Session::saveUserKeys(IStageUser *user, bool isNew)
 {
-    keyWorker = nullptr;
-    if (!keyManager)
-        return failUserKeys();
-    keyManager->setParent(nullptr);
     const bool saved = keyManager->saveKeys(
                            userLocation->privateKeyFilePath(), userLocation->publicKeyFilePath(), 0)
         && keyManager->saveKeys(
@@ -131,7 +126,7 @@ void Session::saveUserKeys(IStageUser *user, bool isNew)
 
 void Session::failUserKeys()
 {
-    releaseKeyManager();
+    keyManager.reset();
     if (showInfo(tr("Error create a new keys"), tr("Can't write key to file"), true))
         emit processUserBeforeFinished(false);
 }
@@ -235,16 +230,7 @@ void Session::handUserToCard()
 
 void Session::endUserRoad()
 {
-    releaseKeyManager();
+    keyManager.reset();
     pendingUser = nullptr;
     userLocation.reset();
-}
-
-// Removes the key files the road saved unless they were committed. A key
-// manager that the worker still generates into goes with the worker.
-void Session::releaseKeyManager()
-{
-    if (!keyWorker)
-        delete keyManager;
-    keyManager = nullptr;
 }

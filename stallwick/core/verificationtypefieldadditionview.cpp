@@ -15,6 +15,7 @@ VerificationTypeFieldAdditionView::VerificationTypeFieldAdditionView(QWidget *pa
     labelKeyName->setObjectName(QStringLiteral("labelKeyName"));
     labelKeyName->setTextFormat(Qt::PlainText);
     toolButtonOpenKey = createToolButton("toolButtonOpenKey", "open-file");
+    toolButtonOpenKey->setToolTip(tr("Open key"));
     toolButtonCreateKey = createToolButton("toolButtonCreateKey", "add-file");
     toolButtonCreateKey->setEnabled(false);
 

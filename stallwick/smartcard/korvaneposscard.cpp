@@ -77,7 +77,7 @@ KorvanePosSCard::KorvanePosSCard(QObject *parent) : QObject(parent), m_scard(new
     connect(m_scard, &SCard::cardRemoved, this, &KorvanePosSCard::onCardEvent);
     connect(m_scard, &SCard::readerGone, this, &KorvanePosSCard::onCardEvent);
     connect(m_scard, &SCard::exception, this,
-        [this](int, const QString &, const QString &disc) { onKitException(disc); });
+        [this](int, const QString &source, const QString &disc) { onKitException(source, disc); });
     initDefaults();
 }
 
@@ -195,9 +195,10 @@ void KorvanePosSCard::onCardEvent(const QString &readerName)
         m_cardPulled = true;
 }
 
-void KorvanePosSCard::onKitException(const QString &text)
+void KorvanePosSCard::onKitException(const QString &source, const QString &text)
 {
     m_kitFailed = true;
+    m_kitSource = source;
     m_kitError = text;
 }
 
@@ -215,6 +216,7 @@ bool KorvanePosSCard::runStep(
 {
     emit currentAction(line);
     m_kitFailed = false;
+    m_kitSource.clear();
     m_kitError.clear();
     m_stepReason.clear();
     const bool succeeded = operation();
@@ -229,7 +231,10 @@ QString KorvanePosSCard::failureReason(int codeIndex) const
 {
     if (m_cardPulled || !m_scard->info.IsCardInserted(m_reader))
         return tr("the card was taken out of the reader");
-    const int tries = codeIndex >= 0 ? m_scard->triesLeft(codeIndex) : -1;
+    // The session holds back a code the card refused before and says so
+    // itself: its text tells more than the count.
+    const bool heldBack = m_kitSource == QLatin1String("SCard");
+    const int tries = codeIndex >= 0 && !heldBack ? m_scard->triesLeft(codeIndex) : -1;
     if (tries == 0)
         return tr("the code is blocked");
     if (tries > 0)

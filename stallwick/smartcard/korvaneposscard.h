@@ -84,7 +84,7 @@ private:
     void applyProfile(const CardProfile &profile, const QString &pin);
     void forgetCodes();
     void onCardEvent(const QString &readerName);
-    void onKitException(const QString &text);
+    void onKitException(const QString &source, const QString &text);
 
     bool writeCard(const QString &readerName, const CardUserData &data, int keyBytes);
     bool openForPersonalising();
@@ -113,6 +113,7 @@ private:
     QString m_reader;
     QString m_step;
     QString m_reason;
+    QString m_kitSource;
     QString m_kitError;
     QString m_stepReason;
     bool m_kitFailed = false;

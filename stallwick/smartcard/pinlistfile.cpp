@@ -64,8 +64,7 @@ QByteArray PinListFile::entry(const CardUserData &data, const QDateTime &date)
 bool PinListFile::append(const CardUserData &data)
 {
     const QByteArray bytes = entry(data, QDateTime::currentDateTime());
-    if (!m_file.isOpen() || m_file.write(bytes) != bytes.size() || !m_file.flush()
-        || ::fsync(m_file.handle()) != 0)
+    if (!m_file.isOpen() || m_file.write(bytes) != bytes.size() || !m_file.flush())
         return fail(tr("The PIN list \"%1\" cannot be written").arg(m_path));
     m_file.close();
     return true;

@@ -230,6 +230,7 @@ bool SCard::readCard()
         return false;
     if (m_serial != m_refusalsSerial) {
         m_refusedCodes.clear();
+        m_refusalTries.clear();
         m_refusalsSerial = m_serial;
     }
     return true;
@@ -298,9 +299,11 @@ QByteArray SCard::refusalKey(int index, const QByteArray &code) const
         QByteArray::number(index) + ':' + code, processKey(), QCryptographicHash::Sha256);
 }
 
-void SCard::reportRefusedBefore(int index)
+// The tries left are those the card gave with its latest refusal of this
+// code number: the code table is new with every connection.
+void SCard::reportRefusedBefore(int index, int tries)
 {
-    const int tries = m_codes[index].triesLeft;
+    m_codes[index].triesLeft = tries;
     const QString state = tries == 0 ? QStringLiteral("the code is blocked")
                                      : QStringLiteral("%1 tries left").arg(tries);
     emit exception(int(tries == 0 ? 0x6983 : 0x63C0 | tries), QStringLiteral("SCard"),
@@ -319,10 +322,12 @@ bool SCard::submitCode(int index, const QString &codeText)
     if (card.codeWrites() != m_codeWritesSeen) {
         // Codes were written since: a code the card refused may be right now.
         m_refusedCodes.clear();
+        m_refusalTries.clear();
         m_codeWritesSeen = card.codeWrites();
     }
-    if (m_refusedCodes.contains(refusalKey(index, code))) {
-        reportRefusedBefore(index);
+    const QByteArray key = refusalKey(index, code);
+    if (m_refusedCodes.contains(key)) {
+        reportRefusedBefore(index, m_refusalTries.value(index, -1));
         return false;
     }
     m_cardFailed = false;
@@ -330,8 +335,10 @@ bool SCard::submitCode(int index, const QString &codeText)
     entry.submitted = !m_cardFailed;
     entry.code = entry.submitted ? code : QByteArray();
     entry.triesLeft = ESDK2::StatusWords::triesLeft(quint16(card.StatusWord()));
-    if (entry.triesLeft >= 0)
-        m_refusedCodes.insert(refusalKey(index, code));
+    if (entry.triesLeft >= 0) {
+        m_refusedCodes.insert(key);
+        m_refusalTries.insert(index, entry.triesLeft);
+    }
     m_codes[index] = entry;
     return entry.submitted;
 }
@@ -519,6 +526,7 @@ void SCard::OnCardRemoved(QString ReaderName)
             Disconnect();
         reset();
         m_refusedCodes.clear();
+        m_refusalTries.clear();
         emit isCardInsertedChanged(false);
     }
     emit cardRemoved(ReaderName);

@@ -9,6 +9,7 @@
 #include "platform/esdk2/safearrayhelper.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -132,7 +133,7 @@ private:
     void abandonConnection();
     void closeConnection();
     QByteArray refusalKey(int index, const QByteArray &code) const;
-    void reportRefusedBefore(int index);
+    void reportRefusedBefore(int index, int tries);
 
     QStringList m_readers;
     QString m_currentReader;
@@ -150,8 +151,10 @@ private:
     // Set by the card object's exception during a step.
     bool m_cardFailed = false;
     // Codes the card in the reader has refused (one-way digests, never the
-    // codes themselves), so that a sequence never presents them again.
+    // codes themselves), so that a sequence never presents them again, and
+    // the tries the card gave with its latest refusal of each code number.
     QSet<QByteArray> m_refusedCodes;
+    QHash<int, int> m_refusalTries;
     QByteArray m_refusalsSerial;
     // The card object's count of code writes when the refusals were last valid.
     uint m_codeWritesSeen = 0;

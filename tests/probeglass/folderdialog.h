@@ -6,28 +6,39 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // Answers the next folder dialog as a user would: chooses a folder, or
-// cancels when the path is empty. Remembers the dialog's title.
+// cancels when the path is empty. Remembers the dialog's title. Something
+// may happen while the dialog is open: whenShown runs once it shows, and the
+// answer comes on a later turn of the dialog's event loop, unless the dialog
+// has gone by then.
 class FolderDialogAnswer
 {
 public:
-    explicit FolderDialogAnswer(const QString &folder) : state(std::make_shared<State>())
+    explicit FolderDialogAnswer(const QString &folder, std::function<void()> whenShown = {})
+        : state(std::make_shared<State>())
     {
         state->folder = folder;
+        state->whenShown = std::move(whenShown);
         poll(state, 0);
     }
 
     bool answered() const { return state->answered; }
+    bool vanished() const { return state->vanished; }
     QString title() const { return state->title; }
 
 private:
     struct State
     {
         QString folder;
+        std::function<void()> whenShown;
         QString title;
+        bool shown = false;
         bool answered = false;
+        bool vanished = false;
     };
 
     static void poll(std::shared_ptr<State> state, int attempt)
@@ -35,11 +46,19 @@ private:
         QTimer::singleShot(10, qApp, [state, attempt] {
             auto *dialog = visibleDialog();
             if (!dialog) {
-                if (attempt < 3000)
+                if (state->shown)
+                    state->vanished = true;
+                else if (attempt < 3000)
                     poll(state, attempt + 1);
                 return;
             }
+            state->shown = true;
             state->title = dialog->windowTitle();
+            if (state->whenShown) {
+                std::exchange(state->whenShown, {})();
+                poll(state, attempt + 1);
+                return;
+            }
             state->answered = true;
             if (state->folder.isEmpty()) {
                 dialog->reject();

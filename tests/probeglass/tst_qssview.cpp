@@ -1,4 +1,5 @@
 #include "folderdialog.h"
+#include "inspectordriver.h"
 #include "probeglass/qssview.h"
 
 #include <QCheckBox>
@@ -63,7 +64,10 @@ private slots:
     void form();
     void applyAndReset();
     void tickedFilesMakeTheStyleSheet();
+    void fileNameIsNoShortcut();
     void cancelledFolderDialogKeepsEverything();
+    void inspectedWidgetGoesWhileTheFolderDialogIsOpen_data();
+    void inspectedWidgetGoesWhileTheFolderDialogIsOpen();
     void resolutionScalesChildrenAndCentres();
     void resizeRoundsHalvesAwayFromZero();
     void widgetWithoutSizeIsLeftAlone();
@@ -152,6 +156,28 @@ void TestQssView::tickedFilesMakeTheStyleSheet()
         inspected.styleSheet(), QStringLiteral("QLabel { color: red; }\nQLabel { padding: 1px; }"));
 }
 
+// A file R&D.qss is shown as R&D: its box takes no Alt+D.
+void TestQssView::fileNameIsNoShortcut()
+{
+    QTemporaryDir folder;
+    QVERIFY(write(folder.path() + "/R&D.qss", "QLabel { color: red; }"));
+    QLabel inspected;
+    QssView tool(&inspected);
+    FolderDialogAnswer answer(folder.path());
+    click(tool.findChild<QPushButton *>("pushButtonOpenDir"));
+    QVERIFY(answer.answered());
+    tool.show();
+    tool.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tool));
+    QCOMPARE(tool.findChildren<QCheckBox *>().size(), 1);
+
+    // A mnemonic would take the focus and press the box at once.
+    QTest::keyClick(&tool, Qt::Key_D, Qt::AltModifier);
+    auto *box = tool.findChild<QCheckBox *>();
+    QVERIFY(!box->hasFocus());
+    QVERIFY(!box->isDown());
+}
+
 void TestQssView::cancelledFolderDialogKeepsEverything()
 {
     QTemporaryDir folder;
@@ -167,6 +193,41 @@ void TestQssView::cancelledFolderDialogKeepsEverything()
     QVERIFY(QDir::setCurrent(previous));
     QVERIFY(answer.answered());
     QVERIFY(boxTexts(tool).isEmpty());
+}
+
+void TestQssView::inspectedWidgetGoesWhileTheFolderDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("Generate Qss geometry to files") << "pushButtonGenerateQss";
+    QTest::newRow("Open and Apply Qss") << "pushButtonOpenDir";
+}
+
+// The page goes with its widget, also while the folder dialog of its tool
+// waits for an answer: the dialog goes with it, and nothing is done.
+void TestQssView::inspectedWidgetGoesWhileTheFolderDialogIsOpen()
+{
+    QFETCH(QString, button);
+
+    QTemporaryDir folder;
+    QVERIFY(write(folder.path() + "/a.qss", "QLabel { color: red; }"));
+    QVERIFY(
+        QFile::copy(QStringLiteral(PROBEGLASS_TEST_DATA "/Login.ui"), folder.path() + "/Login.ui"));
+    auto *inspected = new QLabel;
+    Testers::instance()->addTester(
+        inspected, "Label", inspected->metaObject(), false, false, false);
+    QPointer<QWidget> labelPage = InspectorDriver::page("Label");
+    QVERIFY(labelPage);
+
+    FolderDialogAnswer answer(folder.path(), [inspected] { delete inspected; });
+    click(labelPage->findChild<QPushButton *>(button));
+
+    QTRY_VERIFY(answer.vanished());
+    QVERIFY(!answer.answered());
+    QVERIFY(!labelPage);
+    QVERIFY(InspectorDriver::tabTexts().isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({ "Login.ui", "a.qss" }));
 }
 
 void TestQssView::resolutionScalesChildrenAndCentres()

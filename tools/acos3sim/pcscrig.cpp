@@ -67,6 +67,19 @@ int readerState(const QString &reader)
     return (state.dwEventState & SCARD_STATE_PRESENT) ? 1 : 0;
 }
 
+// The daemon and the card go when the program that started them goes, even
+// when it is killed: setpriv (util-linux) gives them a parent-death signal.
+void startBound(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    const QString setpriv = findProgram(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        process.start(program, arguments);
+        return;
+    }
+    process.start(setpriv,
+        QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), program } + arguments);
+}
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -131,15 +144,15 @@ QString PcscRig::start()
         return QStringLiteral("cannot write the reader configuration");
     file.close();
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-    m_daemon.setProgram(daemon);
-    m_daemon.setArguments(
-        { QStringLiteral("--foreground"), QStringLiteral("--config"), configuration });
+    m_daemonProgram = daemon;
+    m_daemonArguments
+        = QStringList { QStringLiteral("--foreground"), QStringLiteral("--config"), configuration };
     return launchDaemon();
 }
 
 QString PcscRig::launchDaemon()
 {
-    m_daemon.start();
+    startBound(m_daemon, m_daemonProgram, m_daemonArguments);
     if (!m_daemon.waitForStarted(waitMs) || !waitForReader(waitMs)) {
         const QString output = QString::fromLocal8Bit(m_daemon.readAll()).simplified();
         stop();
@@ -151,7 +164,7 @@ QString PcscRig::launchDaemon()
 
 QString PcscRig::startAgain()
 {
-    if (m_daemon.program().isEmpty())
+    if (m_daemonProgram.isEmpty())
         return start();
     return launchDaemon();
 }
@@ -185,8 +198,8 @@ QString PcscRig::insertCard(const QStringList &options)
 {
     pullCard();
     m_card.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_card.start(
-        cardProgram(), QStringList { QStringLiteral("--port"), QString::number(m_port) } + options);
+    startBound(m_card, cardProgram(),
+        QStringList { QStringLiteral("--port"), QString::number(m_port) } + options);
     if (!m_card.waitForStarted(waitMs))
         return QStringLiteral("the card program does not start");
     if (!waitForCard(true, waitMs)) {

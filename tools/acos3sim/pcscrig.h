@@ -41,6 +41,8 @@ private:
     static void stopProcess(QProcess &process);
 
     std::unique_ptr<QTemporaryDir> m_directory;
+    QString m_daemonProgram;
+    QStringList m_daemonArguments;
     QProcess m_daemon;
     QProcess m_card;
     quint16 m_port = 0;

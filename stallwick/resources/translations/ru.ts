@@ -67,39 +67,39 @@
     <name>CardProfile</name>
     <message>
         <source>Line %1 of the card profile gives %2 again</source>
-        <translation>Строка %1 профиля карт повторно задаёт %2</translation>
+        <translation>Строка %1 профиля смарт-карт повторно задаёт %2</translation>
     </message>
     <message>
         <source>Line %1 of the card profile names no known role</source>
-        <translation>Строка %1 профиля карт не называет известную роль</translation>
+        <translation>Строка %1 профиля смарт-карт не называет известную роль</translation>
     </message>
     <message>
         <source>Line %1 of the card profile: the value of %2 is not 8 printable ASCII characters</source>
-        <translation>Строка %1 профиля карт: значение %2 — не 8 печатаемых символов ASCII</translation>
+        <translation>Строка %1 профиля смарт-карт: значение %2 — не 8 печатаемых символов ASCII</translation>
     </message>
     <message>
         <source>No card profile is set</source>
-        <translation>Профиль карт не задан</translation>
+        <translation>Профиль смарт-карт не задан</translation>
     </message>
     <message>
         <source>The card profile &quot;%1&quot; cannot be read</source>
-        <translation>Не удаётся прочитать профиль карт &quot;%1&quot;</translation>
+        <translation>Не удаётся прочитать профиль смарт-карт &quot;%1&quot;</translation>
     </message>
     <message>
         <source>The card profile &quot;%1&quot; does not belong to this user</source>
-        <translation>Профиль карт &quot;%1&quot; принадлежит другому пользователю</translation>
+        <translation>Профиль смарт-карт &quot;%1&quot; принадлежит другому пользователю</translation>
     </message>
     <message>
         <source>The card profile &quot;%1&quot; is larger than 4 KiB</source>
-        <translation>Профиль карт &quot;%1&quot; больше 4 КиБ</translation>
+        <translation>Профиль смарт-карт &quot;%1&quot; больше 4 КиБ</translation>
     </message>
     <message>
         <source>The card profile &quot;%1&quot; is open to other users; make it owner-only (chmod 600)</source>
-        <translation>Профиль карт &quot;%1&quot; доступен другим пользователям; оставьте доступ только владельцу (chmod 600)</translation>
+        <translation>Профиль смарт-карт &quot;%1&quot; доступен другим пользователям; оставьте доступ только владельцу (chmod 600)</translation>
     </message>
     <message>
         <source>The card profile gives no %1</source>
-        <translation>В профиле карт нет %1</translation>
+        <translation>В профиле смарт-карт нет %1</translation>
     </message>
 </context>
 <context>
@@ -175,7 +175,7 @@
     </message>
     <message>
         <source>Key not written to the card: %1 bytes, the card holds %2</source>
-        <translation>Ключ не записан на карту: %1 байт, карта вмещает %2</translation>
+        <translation>Ключ не записан на смарт-карту: %1 байт, смарт-карта вмещает %2</translation>
     </message>
     <message>
         <source>No PIN list entry was written: %1</source>
@@ -195,7 +195,7 @@
     </message>
     <message>
         <source>Read card profile</source>
-        <translation>Чтение профиля карт</translation>
+        <translation>Чтение профиля смарт-карт</translation>
     </message>
     <message>
         <source>Read Key</source>
@@ -223,7 +223,7 @@
     </message>
     <message>
         <source>Reading the card failed at &quot;%1&quot;: %2</source>
-        <translation>Чтение карты прервано на шаге &quot;%1&quot;: %2</translation>
+        <translation>Чтение смарт-карты прервано на шаге &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>Reconnect to scard</source>
@@ -259,11 +259,11 @@
     </message>
     <message>
         <source>the card refused it</source>
-        <translation>карта отказала</translation>
+        <translation>смарт-карта отказала</translation>
     </message>
     <message>
         <source>the card was taken out of the reader</source>
-        <translation>карта извлечена из карт-ридера</translation>
+        <translation>смарт-карта извлечена из карт-ридера</translation>
     </message>
     <message>
         <source>the code is blocked</source>
@@ -275,7 +275,7 @@
     </message>
     <message>
         <source>there is no ACOS3 card in the reader</source>
-        <translation>в карт-ридере нет карты ACOS3</translation>
+        <translation>в карт-ридере нет смарт-карты ACOS3</translation>
     </message>
     <message>
         <source>This card no have Korvane information</source>
@@ -319,7 +319,7 @@
     </message>
     <message>
         <source>Writing the card failed at &quot;%1&quot;: %2</source>
-        <translation>Запись карты прервана на шаге &quot;%1&quot;: %2</translation>
+        <translation>Запись смарт-карты прервана на шаге &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>
@@ -1007,11 +1007,11 @@ Key:	%3
     <name>UserItemListView</name>
     <message>
         <source>Lock</source>
-        <translation>Заблокировать</translation>
+        <translation>Отключить</translation>
     </message>
     <message>
         <source>Unlock</source>
-        <translation>Разблокировать</translation>
+        <translation>Включить</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,7 @@ private slots:
     void typeAndMemoryFromTheCardInformation();
     void accountFileTakesTheCardLayout();
     void noFileSelectedIsNamed();
+    void definitionsAreReadOncePerConnection();
 
 private:
     void personalise(PCSCCard_ACOS &card, uint files);
@@ -336,6 +337,41 @@ void TestPcscCardAcos::noFileSelectedIsNamed()
     QCOMPARE(errors[0][0].toInt(), 0x6985);
     QCOMPARE(errors[0][2].toString(),
         QStringLiteral("ReadRecord: the card answered 6985, no file selected"));
+}
+
+// On a real reader every command costs: the definitions are read once per
+// connection and kept up to date by the writes made through the object.
+void TestPcscCardAcos::definitionsAreReadOncePerConnection()
+{
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    personalise(card, 3);
+    card.BeginTransaction();
+    uint total = 0, free = 0;
+    card.GetMemorySpace(total, free);
+    QCOMPARE(free, 8192u - 3 * 7);
+    const int afterFirstLook = m_backend->commandCount();
+    card.WriteFileDefinitionBlockEx(0, 0xF000, 32, 2, 0, 0x40, 0x40, 0);
+    QCOMPARE(card.GetMaximumFileRecordsCount(32), (8192u - 3 * 7 - 64) / 32);
+    QCOMPARE(card.ReadFileDefinitionBlockEx(0).recordCount, 2u);
+    card.GetMemorySpace(total, free);
+    QCOMPARE(free, 8192u - 3 * 7 - 64);
+    // Only the write: the definition file is still selected.
+    QCOMPARE(m_backend->commandCount(), afterFirstLook + 1);
+
+    // A new file count waits for the card's reset.
+    card.Personalize(ModACOS::ACOS_PERSOPT_ACCOUNT, 0, 5, false);
+    card.GetMemorySpace(total, free);
+    QCOMPARE(free, 8192u - 3 * 7 - 64);
+    card.EndTransaction();
+    card.SetConnectionDisconnectDisposition(WinsCard::SCARD_RESET_CARD);
+    card.Disconnect();
+    card.Connect();
+    card.GetMemorySpace(total, free);
+    QCOMPARE(free, 8192u - 5 * 7 - 64);
+    QCOMPARE(errors.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPcscCardAcos)

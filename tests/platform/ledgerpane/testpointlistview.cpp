@@ -247,6 +247,8 @@ void TestPointListView::clickOpensUser()
     QVERIFY(form);
     QCOMPARE(form->user(), m_list->item(1)->user(2));
     QVERIFY(user->property("selected").toBool());
+    // The keyboard goes on from the row clicked.
+    QCOMPARE(m_view->focusedRow(), user);
 }
 
 void TestPointListView::lockOpensUserWithActivitySwitched()

@@ -69,14 +69,18 @@ inline NewDialogWidget *dialogTitled(const QString &title)
     return nullptr;
 }
 
-// Once the window is on screen and its layout has settled.
+// Once the window is on screen and its layout has settled; on a platform other
+// than offscreen the picture's name ends in the platform's ("_xcb.png").
 inline bool saveScreenshot(QWidget *widget, const QString &name)
 {
     if (!QTest::qWaitForWindowExposed(widget))
         return false;
     QTest::qWait(200);
     QDir().mkpath(QLatin1String(screenshotFolder()));
-    return widget->grab().save(QLatin1String(screenshotFolder()) + QLatin1Char('/') + name);
+    QString fileName = name;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        fileName.replace(QStringLiteral(".png"), QLatin1Char('_') + QGuiApplication::platformName() + QStringLiteral(".png"));
+    return widget->grab().save(QLatin1String(screenshotFolder()) + QLatin1Char('/') + fileName);
 }
 
 // Types the password and presses "Enter" in the sign-in window; false when

@@ -316,6 +316,10 @@ void TestSCard::refusedIssuerCodeStopsTheSequence()
     QCOMPARE(m_backend->commandCount(), afterConnect);
     QCOMPARE(errors.count(), 2);
     QVERIFY(!errors[1][2].toString().contains(QStringLiteral("WRONG_IC")));
+    QCOMPARE(scard->triesLeft(0), 7);
+    QVERIFY2(
+        errors[1][2].toString().contains(QStringLiteral("refused this code before, 7 tries left")),
+        qPrintable(errors[1][2].toString()));
     QVERIFY(!scard->submitIC(QStringLiteral("OTHER_IC")));
     QCOMPARE(m_backend->commandCount(), afterConnect + 1);
     QCOMPARE(scard->triesLeft(0), 6);

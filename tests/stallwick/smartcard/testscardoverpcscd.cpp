@@ -1,4 +1,5 @@
 #include "platform/esdk2/modacos.h"
+#include "scriptor.h"
 #include "stallwick/smartcard/scard.h"
 #include "tools/acos3sim/pcscrig.h"
 
@@ -14,10 +15,7 @@ const QString issuerCode = QStringLiteral("ACOSTEST");
 const QString pin = QStringLiteral("24681357");
 const int eventWaitMs = 8000;
 
-QString hexLine(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
+using Scriptor::hexLine;
 
 } // namespace
 
@@ -43,7 +41,6 @@ private slots:
 
 private:
     void writeUserFiles(SCard &scard);
-    QStringList scriptorAnswers(const QStringList &commands);
 
     PcscRig m_rig;
 };
@@ -131,37 +128,6 @@ void TestSCardOverPcscd::writeUserFiles(SCard &scard)
     QVERIFY(scard.submitPIN(pin));
 }
 
-QStringList TestSCardOverPcscd::scriptorAnswers(const QStringList &commands)
-{
-    QProcess scriptor;
-    scriptor.start(QStringLiteral("scriptor"), { QStringLiteral("-r"), m_rig.readerName() });
-    if (!scriptor.waitForStarted(5000))
-        return {};
-    scriptor.write(commands.join(QLatin1Char('\n')).toLatin1() + "\n");
-    scriptor.closeWriteChannel();
-    if (!scriptor.waitForFinished(10000))
-        scriptor.kill();
-    // An answer starts at "< ", may go on over several lines of 16 bytes and
-    // ends with ": " and the meaning of its status word.
-    QStringList answers;
-    QString answer;
-    bool inAnswer = false;
-    for (const QString &line : QString::fromLatin1(scriptor.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith(QLatin1String("< "))) {
-            inAnswer = true;
-            answer.clear();
-        }
-        if (!inAnswer)
-            continue;
-        answer += QLatin1Char(' ') + line.mid(line.startsWith(QLatin1String("< ")) ? 2 : 0);
-        if (line.contains(QLatin1Char(':'))) {
-            answers << answer.section(QLatin1Char(':'), 0, 0).simplified();
-            inAnswer = false;
-        }
-    }
-    return answers;
-}
-
 void TestSCardOverPcscd::recordIsReadBackByScriptor()
 {
     QByteArray login(32, 0);
@@ -178,7 +144,8 @@ void TestSCardOverPcscd::recordIsReadBackByScriptor()
     const QString select = QStringLiteral("80 A4 00 00 02 F0 01");
     const QString read = QStringLiteral("80 B2 00 00 20");
     const QString submit = QStringLiteral("80 20 06 00 08 ") + hexLine(pin.toLatin1());
-    const QStringList answers = scriptorAnswers({ select, read, submit, read });
+    const QStringList answers
+        = Scriptor::answers(m_rig.readerName(), { select, read, submit, read });
     QCOMPARE(answers, QStringList({ "91 01", "69 82", "90 00", hexLine(login) + " 90 00" }));
 }
 

@@ -1,7 +1,8 @@
 // The texts of the code against the keys of the Russian translation: lupdate
 // reads every translatable text of the program and its libraries into a copy
 // of the translation, where a text without a key (also one a byte off its
-// key) turns up as a new unfinished message.
+// key) turns up as a new unfinished message and a key that no code reaches
+// as a vanished one.
 
 #include "tsfile.h"
 
@@ -18,6 +19,7 @@ private slots:
     void initTestCase();
     void everyCodeTextHasKey();
     void everyCodeTextRead();
+    void onlyUnreachableKeysUnused();
 
 private:
     QTemporaryDir dir;
@@ -66,6 +68,29 @@ void TestCodeTexts::everyCodeTextRead()
     while (it.hasNext())
         warnings << it.next().captured();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+// Keys that no code reaches and that stay in the file: texts of the sign-in
+// windows that are not shown, the key row's validator whose messages are
+// given in "QObject", and the code caption that is built as text, blank and
+// phone number.
+void TestCodeTexts::onlyUnreachableKeysUnused()
+{
+    QStringList unused;
+    for (const TsMessage &message : qAsConst(updated.messages)) {
+        if (message.type == QLatin1String("vanished") || message.type == QLatin1String("obsolete"))
+            unused << message.key();
+    }
+    unused.sort();
+    const QStringList unreachable {
+        QStringLiteral("NewLoginWindow: Create new operator keys"),
+        QStringLiteral("NewLoginWindow: Path to operator key"),
+        QStringLiteral("VerificationCodeWindow: Enter the one-time password sent to phone %1"),
+        QStringLiteral("VerificationTypeFieldAdditionView: New key"),
+        QStringLiteral("VerificationTypeFieldValidator: Key not found"),
+        QStringLiteral("VerificationTypeFieldValidator: Key not selected"),
+    };
+    QCOMPARE(unused, unreachable);
 }
 
 QTEST_GUILESS_MAIN(TestCodeTexts)

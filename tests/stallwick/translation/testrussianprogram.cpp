@@ -7,16 +7,93 @@
 #include "russiantranslation.h"
 #include "widgettexts.h"
 
+#include "acos3card.h"
+#include "fakebackend.h"
+
+#include "panelry/abstractfieldview.h"
+#include "platform/ledgerpane/pointitemlistview.h"
+#include "platform/ledgerpane/pointlistview.h"
+#include "platform/ledgerpane/pointview.h"
+#include "platform/ledgerpane/userlistview.h"
+#include "platform/ledgerpane/userview.h"
 #include "stallwick/core/core.h"
+#include "stallwick/core/newmainwindow.h"
 #include "stallwick/core/settingswindow.h"
 #include "stallwick/core/startup.h"
+#include "stallwick/smartcard/newsmartcardwindow.h"
+
+#include <QDirIterator>
 
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 using namespace ProgramDriver;
+
+namespace {
+
+const QString reader = QStringLiteral("ACS ACR39U ICC Reader 00 00");
+
+QJsonObject errorFault(const char *method, const char *path, const char *code)
+{
+    return QJsonObject { { QStringLiteral("method"), QLatin1String(method) },
+        { QStringLiteral("path"), QLatin1String(path) },
+        { QStringLiteral("action"),
+            QJsonObject { { QStringLiteral("type"), QStringLiteral("error") },
+                { QStringLiteral("code"), QLatin1String(code) } } } };
+}
+
+// The demo key operator, remembered as the last sign-in.
+void rememberKeyOperator()
+{
+    Account account;
+    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
+    account.setLogin(QStringLiteral("oper1"));
+    account.setKeyPath(DealerServer::operatorKeyPath());
+    account.setVerificationType(Account::Key);
+    QScopedPointer<QSettings> store(newStore());
+    AccountManager(store.data()).save(account);
+}
+
+NewMainWindow *mainWindow()
+{
+    return FrameDriver::visibleTopLevel<NewMainWindow>();
+}
+
+// The row of the point with that id in the main window's list, or null.
+PointItemListView *rowOf(int pointId)
+{
+    NewMainWindow *window = mainWindow();
+    auto *view = window ? window->findChild<PointListView *>() : nullptr;
+    if (!view)
+        return nullptr;
+    const auto rows = view->pointRows();
+    for (PointItemListView *row : rows) {
+        if (row->isVisible() && row->item() && row->item()->point()->id()->value() == pointId)
+            return row;
+    }
+    return nullptr;
+}
+
+// The form of type Form shown over the main window, once its animation ended.
+template<class Form> Form *shownForm()
+{
+    Form *form = nullptr;
+    QTest::qWaitFor(
+        [&form] {
+            NewMainWindow *window = mainWindow();
+            form = window ? window->findChild<Form *>() : nullptr;
+            return form && form->isVisible() && form->mapTo(window, QPoint()).x() >= 0;
+        },
+        AnswerWait);
+    QTest::qWait(400);
+    return form;
+}
+
+}
 
 class TestRussianProgram : public QObject
 {
@@ -30,13 +107,26 @@ private slots:
     void settingsFromSignIn();
     void oneTimeCode();
     void logoutMessage();
+    void mainWindowAndPointForms();
+    void userFormKeepsEnglishKindInSettingsFile();
+    void smartCardPage();
+    void logoutFromSession();
 
 private:
+    // Signs the demo key operator in; the main window once it shows a page.
+    NewMainWindow *signInToMainWindow();
+    // Searches the list for that text; true once the point with that id shows.
+    bool searchFor(const QString &text, int pointId);
+
     // A core controller started with the stored language "ru"; true once the
     // sign-in window shows.
     bool startCore();
     // Checks what the operator reads in the window and keeps a screenshot.
     void inspect(QWidget *window, const QString &name);
+    // Runs step, then inspects the message titled title once it shows and
+    // confirms it; its text, or a null text when it did not show.
+    QString confirmMessage(
+        const QString &title, const QString &screenshot, const std::function<void()> &step);
 
     TestHome home;
     DealerServer server;
@@ -57,6 +147,10 @@ void TestRussianProgram::init()
     QVERIFY(QDir(home.configPath()).removeRecursively());
     server.control("POST", QStringLiteral("/reset"));
     pointAt(server);
+    auto backend = std::make_shared<ESDK2::FakeBackend>(5);
+    backend->addReader(reader);
+    backend->insertCard(reader, std::make_shared<Acos3Card>());
+    ESDK2::CardBackend::install(backend);
     QScopedPointer<QSettings> store(newStore());
     store->setValue(QStringLiteral("language"), QStringLiteral("ru"));
 }
@@ -64,6 +158,7 @@ void TestRussianProgram::init()
 void TestRussianProgram::cleanup()
 {
     core.reset();
+    ESDK2::CardBackend::install(nullptr);
     QVERIFY(QTest::qWaitFor([] { return !loginWindow(); }, AnswerWait));
 }
 
@@ -77,12 +172,32 @@ bool TestRussianProgram::startCore()
 void TestRussianProgram::inspect(QWidget *window, const QString &name)
 {
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/ru/%1/%2.png")
+                                    .arg(QGuiApplication::platformName(), name)));
     const QStringList english = WidgetTexts::englishLeft(window);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1String(" | "))));
     const QStringList clipped = WidgetTexts::clipped(window);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1String(" | "))));
-    QVERIFY(window->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/ru/%1/%2.png")
-                                    .arg(QGuiApplication::platformName(), name)));
+}
+
+QString TestRussianProgram::confirmMessage(
+    const QString &title, const QString &screenshot, const std::function<void()> &step)
+{
+    QString text;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        NewDialogWidget *dialog = dialogTitled(title);
+        if (!dialog)
+            return;
+        poll.stop();
+        inspect(dialog, screenshot);
+        text = dialog->text();
+        emit dialog->buttonClicked();
+    });
+    poll.start(50);
+    step();
+    QTest::qWaitFor([&text] { return !text.isNull(); }, AnswerWait);
+    return text;
 }
 
 void TestRussianProgram::updateDialogThenSignIn()
@@ -144,56 +259,148 @@ void TestRussianProgram::oneTimeCode()
 
     // Closing the code window cancels the sign-in, which the sign-in window
     // reports in a message that waits for the operator.
-    NewDialogWidget *dialog = nullptr;
-    FrameDriver::later([this, &dialog] {
-        dialog = dialogTitled(QStringLiteral("Ошибка аутентификации"));
-        if (!dialog)
-            return;
-        inspect(dialog, QStringLiteral("signin_error"));
-        emit dialog->buttonClicked();
-    });
     FrameDriver::Watchdog watchdog;
-    emit codeWindow->closeClicked();
+    const QString text = confirmMessage(QStringLiteral("Ошибка аутентификации"),
+        QStringLiteral("signin_error"), [codeWindow] { emit codeWindow->closeClicked(); });
     QVERIFY(!watchdog.fired());
-    QVERIFY(dialog);
+    QCOMPARE(text, QStringLiteral("Операция отменена пользователем"));
 }
 
 // The server ends the session while the operator signs in: the "Logout"
 // message over the sign-in window.
 void TestRussianProgram::logoutMessage()
 {
-    {
-        Account account;
-        account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
-        account.setLogin(QStringLiteral("oper1"));
-        account.setKeyPath(DealerServer::operatorKeyPath());
-        account.setVerificationType(Account::Key);
-        QScopedPointer<QSettings> store(newStore());
-        AccountManager(store.data()).save(account);
-    }
+    rememberKeyOperator();
     QVERIFY(startCore());
-    server.addFault(QJsonObject { { QStringLiteral("method"), QStringLiteral("POST") },
-        { QStringLiteral("path"), QStringLiteral("session") },
-        { QStringLiteral("action"),
-            QJsonObject { { QStringLiteral("type"), QStringLiteral("error") },
-                { QStringLiteral("code"), QStringLiteral("SessionExpired") } } } });
+    server.addFault(errorFault("POST", "session", "SessionExpired"));
 
-    bool answered = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [this, &answered, &poll] {
-        NewDialogWidget *dialog = dialogTitled(QStringLiteral("Завершение сеанса"));
-        if (!dialog)
-            return;
-        poll.stop();
-        inspect(dialog, QStringLiteral("logout"));
-        answered = true;
-        emit dialog->buttonClicked();
-    });
-    poll.start(50);
-    QVERIFY(signIn(loginWindow(), QStringLiteral("demo-oper1")));
-    QVERIFY(QTest::qWaitFor([&answered] { return answered; }, AnswerWait));
+    QVERIFY(!confirmMessage(QStringLiteral("Завершение сеанса"), QStringLiteral("logout"), [] {
+        QVERIFY(signIn(loginWindow(), QStringLiteral("demo-oper1")));
+    }).isNull());
     QVERIFY(QTest::qWaitFor(
         [] { return loginWindow() && !loginWindow()->isWaitStateEnabled(); }, AnswerWait));
+}
+
+NewMainWindow *TestRussianProgram::signInToMainWindow()
+{
+    rememberKeyOperator();
+    if (!startCore() || !signIn(loginWindow(), QStringLiteral("demo-oper1")))
+        return nullptr;
+    QTest::qWaitFor(
+        [] {
+            NewMainWindow *window = mainWindow();
+            auto *view = window ? window->findChild<PointListView *>() : nullptr;
+            return view && !view->pointRows().isEmpty() && view->pointRows().first()->item();
+        },
+        AnswerWait);
+    // Xvfb has no window manager to maximize the window as the program asks.
+    NewMainWindow *window = mainWindow();
+    if (window)
+        window->setGeometry(window->screen()->availableGeometry());
+    return window;
+}
+
+bool TestRussianProgram::searchFor(const QString &text, int pointId)
+{
+    auto *search = mainWindow()->findChild<QLineEdit *>(QStringLiteral("lineEditSearch"));
+    search->setText(text);
+    QTest::keyClick(search, Qt::Key_Return);
+    return QTest::qWaitFor([pointId] { return rowOf(pointId) != nullptr; }, AnswerWait);
+}
+
+void TestRussianProgram::mainWindowAndPointForms()
+{
+    NewMainWindow *window = signInToMainWindow();
+    QVERIFY(window);
+    QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("pushButtonAddPoint"))->text(),
+        QStringLiteral("Создать точку"));
+    inspect(window, QStringLiteral("main"));
+
+    QTest::mouseClick(
+        window->findChild<QPushButton *>(QStringLiteral("pushButtonAddPoint")), Qt::LeftButton);
+    PointView *form = shownForm<PointView>();
+    QVERIFY(form);
+    QCOMPARE(form->headerWidget()->title(), QStringLiteral("Создание точки"));
+    inspect(window, QStringLiteral("point_new"));
+    emit form->closeClicked();
+    QVERIFY(QTest::qWaitFor([window] { return !window->findChild<PointView *>(); }, AnswerWait));
+
+    QVERIFY(searchFor(QStringLiteral("точка 132"), 132));
+    PointItemListView *row = rowOf(132);
+    emit row->openPointClicked(row->item());
+    form = shownForm<PointView>();
+    QVERIFY(form);
+    QCOMPARE(form->headerWidget()->title(), QStringLiteral("Редактирование точки"));
+    inspect(window, QStringLiteral("point_edit"));
+}
+
+// A user of a "Cashin" point created with its settings file: the form and
+// the result in Russian, the file with the English kind name the point's
+// software reads.
+void TestRussianProgram::userFormKeepsEnglishKindInSettingsFile()
+{
+    NewMainWindow *window = signInToMainWindow();
+    QVERIFY(window);
+    QVERIFY(searchFor(QStringLiteral("точка 132"), 132));
+    QTest::mouseClick(
+        rowOf(132)->userList()->findChild<QPushButton *>(QStringLiteral("pushButtonAddUser")),
+        Qt::LeftButton);
+    UserView *form = shownForm<UserView>();
+    QVERIFY(form);
+    const auto set = [form](const char *field, const QVariant &value) {
+        form->findChild<AbstractFieldView *>(QLatin1String(field))->setValue(value);
+    };
+    set("fieldLogin", QStringLiteral("kassa132"));
+    set("fieldName", QStringLiteral("Анна Ли"));
+    set("fieldSignatureType", QString::number(int(SignatureType::Pwd)));
+    set("fieldPassword", QStringLiteral("Secret-7x"));
+    set("fieldConfig", true);
+    QCOMPARE(form->headerWidget()->title(), QStringLiteral("Добавление пользователя"));
+    inspect(window, QStringLiteral("user_new"));
+
+    const QString text = confirmMessage(QStringLiteral("Сохранение данных пользователя"),
+        QStringLiteral("user_saved"), [form] { emit form->buttonClicked(); });
+    QVERIFY2(
+        text.contains(QStringLiteral("Файлы пользователя помещены в папку")), qPrintable(text));
+
+    QStringList configs;
+    QDirIterator files(home.homePath(), { QStringLiteral("settings.ini") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext())
+        configs << files.next();
+    QCOMPARE(configs.size(), 1);
+    QSettings config(configs.first(), QSettings::IniFormat);
+    QCOMPARE(config.value(QStringLiteral("point/type")).toString(), QStringLiteral("Cashin"));
+    QCOMPARE(config.value(QStringLiteral("user/authType")).toString(), QStringLiteral("pwd"));
+}
+
+void TestRussianProgram::smartCardPage()
+{
+    NewMainWindow *window = signInToMainWindow();
+    QVERIFY(window);
+    auto *open = window->findChild<QToolButton *>(QStringLiteral("toolButtonOpenSmartCard"));
+    QVERIFY(QTest::qWaitFor([open] { return open->isVisible(); }, AnswerWait));
+    QTest::mouseClick(open, Qt::LeftButton);
+    NewSmartCardWindow *page = shownForm<NewSmartCardWindow>();
+    QVERIFY(page);
+    QCOMPARE(page->headerWidget()->title(), QStringLiteral("Смарт-карты"));
+    inspect(window, QStringLiteral("smartcard"));
+}
+
+// The server ends the session: the "Logout" message, then the sign-in.
+void TestRussianProgram::logoutFromSession()
+{
+    NewMainWindow *window = signInToMainWindow();
+    QVERIFY(window);
+    server.addFault(errorFault("GET", "points", "SessionExpired"));
+    auto *search = window->findChild<QLineEdit *>(QStringLiteral("lineEditSearch"));
+    search->setText(QStringLiteral("Лента"));
+    QVERIFY(!confirmMessage(
+        QStringLiteral("Завершение сеанса"), QStringLiteral("logout_session"), [search] {
+            QTest::keyClick(search, Qt::Key_Return);
+        }).isNull());
+    QVERIFY(QTest::qWaitFor([] { return loginWindow() != nullptr; }, AnswerWait));
+    QCOMPARE(loginWindow()->headerWidget()->title(), QStringLiteral("Вход"));
 }
 
 QTEST_MAIN(TestRussianProgram)

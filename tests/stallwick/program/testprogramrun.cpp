@@ -1,0 +1,241 @@
+// The whole program in this process, started as its entry point starts it,
+// against the local dealer server: update check, sign-in, main window, the
+// end of a session and back, and what its log keeps.
+
+#include "programdriver.h"
+#include "programscript.h"
+
+#include "stallwick/core/datafolder.h"
+#include "stallwick/core/newmainwindow.h"
+
+#include "panelry/paginatorwidget.h"
+
+#include <QCloseEvent>
+#include <QDirIterator>
+#include <QJsonObject>
+#include <QSslConfiguration>
+#include <QWindow>
+#include <QtTest>
+
+using namespace ProgramDriver;
+
+namespace {
+
+const char keyPassword[] = "demo-oper1";
+const char smsPassword[] = "demo-sms";
+const char proxyPassword[] = "proxy-pass-7Qx";
+
+NewMainWindow *mainWindow()
+{
+    return FrameDriver::visibleTopLevel<NewMainWindow>();
+}
+
+PaginatorWidget *paginatorOf(NewMainWindow *window)
+{
+    return window->findChild<PaginatorWidget *>();
+}
+
+// The main window maximized with its first page shown.
+bool mainWindowAtFirstPage()
+{
+    NewMainWindow *window = mainWindow();
+    return window && window->isMaximized() && window->isEnabled() && paginatorOf(window)
+        && paginatorOf(window)->count() > 0;
+}
+
+// Closes the window as the window system does when its close button is pressed.
+void closeByWindowSystem(QWidget *window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+}
+
+bool editableSignIn(const QString &login)
+{
+    NewLoginWindow *window = loginWindow();
+    return window && !window->isWaitStateEnabled() && window->login() == login;
+}
+
+} // namespace
+
+class TestProgramRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keyOperatorThroughSessionEnd();
+    void smsOperatorWithTheServersCode();
+    void untrustedServerIsAnErrorNotAHang();
+
+private:
+    void rememberKeyOperator();
+    // Every log.txt* of the data folder.
+    QByteArray allLogs() const;
+
+    TestHome home;
+    DealerServer server;
+    QStringList codes;
+    // The TLS configuration before any run added the server's CA to it.
+    QSslConfiguration systemTrust;
+};
+
+void TestProgramRun::initTestCase()
+{
+    Startup::prepareApplication();
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    systemTrust = QSslConfiguration::defaultConfiguration();
+}
+
+void TestProgramRun::init()
+{
+    QVERIFY(home.emptyHome());
+    QVERIFY(QDir(home.configPath()).removeRecursively());
+    server.control("POST", QStringLiteral("/reset"));
+    pointAt(server);
+    codes.clear();
+    QSslConfiguration::setDefaultConfiguration(systemTrust);
+    // A proxy that is not used, with a password that must stay out of the log.
+    QScopedPointer<QSettings> store(newStore());
+    ProxySettings proxy;
+    proxy.host = QStringLiteral("proxy.example");
+    proxy.port = 3128;
+    proxy.user = QStringLiteral("proxyuser");
+    proxy.password = QString::fromLatin1(proxyPassword);
+    Settings(store.data(), nullptr).setProxy(proxy);
+}
+
+// After every run: no password, code, proxy password, key material or
+// signature in the log.
+void TestProgramRun::cleanup()
+{
+    const QByteArray logs = allLogs();
+    QVERIFY(logs.contains("INFO  Client - "));
+    QStringList secrets { QString::fromLatin1(keyPassword), QString::fromLatin1(smsPassword),
+        QString::fromLatin1(proxyPassword), QStringLiteral("otp="), QStringLiteral("signature=") };
+    secrets += codes;
+    const QByteArray key = readFileBytes(DealerServer::operatorKeyPath());
+    secrets << QString::fromLatin1(key.toBase64()) << QString::fromLatin1(key.toHex())
+            << QString::fromLatin1(key.mid(20, 32).toBase64());
+    for (const QString &secret : qAsConst(secrets))
+        QVERIFY2(!logs.contains(secret.toUtf8()), qPrintable(secret));
+}
+
+QByteArray TestProgramRun::allLogs() const
+{
+    QByteArray logs;
+    QDirIterator files(DataFolder().absolutePath(), { QStringLiteral("log.txt*") }, QDir::Files);
+    while (files.hasNext())
+        logs += readFileBytes(files.next());
+    return logs;
+}
+
+void TestProgramRun::rememberKeyOperator()
+{
+    const QString key = home.homePath() + QStringLiteral("/agent_oper1.private.key");
+    QVERIFY(QFile::copy(DealerServer::operatorKeyPath(), key));
+    QVERIFY(QFile::setPermissions(key, ownerOnly()));
+    QScopedPointer<QSettings> store(newStore());
+    Account account;
+    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
+    account.setLogin(QStringLiteral("oper1"));
+    account.setKeyPath(key);
+    account.setVerificationType(Account::Key);
+    AccountManager(store.data()).save(account);
+}
+
+// Update check, the prefilled sign-in, the main window at its first page; the
+// session expires on the server, the next page brings the "Logout" message
+// and the sign-in with the same account; in again; closing the main window
+// ends the program.
+void TestProgramRun::keyOperatorThroughSessionEnd()
+{
+    rememberKeyOperator();
+    const int mark = server.requestMark();
+    QString title;
+    ProgramScript script;
+    DialogAnswerer logout(QStringLiteral("Logout"), QStringLiteral("logout_session.png"));
+    script.waitFor(QStringLiteral("the prefilled sign-in window"),
+        [] { return editableSignIn(QStringLiteral("oper1")); },
+        [] {
+            saveScreenshot(loginWindow(), QStringLiteral("program_signin.png"));
+            signIn(loginWindow(), QString::fromLatin1(keyPassword));
+        });
+    script.waitFor(QStringLiteral("the main window at its first page"), mainWindowAtFirstPage,
+        [&title, this] {
+            title = mainWindow()->windowTitle();
+            saveScreenshot(mainWindow(), QStringLiteral("program_mainwindow.png"));
+            server.control("POST", QStringLiteral("/sessions/expire"), QJsonObject());
+            paginatorOf(mainWindow())->clickNextPage();
+        });
+    script.waitFor(QStringLiteral("the sign-in window after the Logout message"),
+        [&logout] { return logout.answered == 1 && editableSignIn(QStringLiteral("oper1")); },
+        [] { signIn(loginWindow(), QString::fromLatin1(keyPassword)); });
+    script.waitFor(QStringLiteral("the main window again"), mainWindowAtFirstPage,
+        [] { closeByWindowSystem(mainWindow()); });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure));
+
+    QCOMPARE(title, QStringLiteral("Stallwick 3.15 - ООО «Корвейн Север»"));
+    QCOMPARE(logout.text, QStringLiteral("The session has expired"));
+    const QList<QJsonObject> requests = server.requestsSince(mark);
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first().value(QStringLiteral("listener")).toString(), QStringLiteral("update"));
+    int firstPages = 0;
+    for (const QJsonObject &request : requests) {
+        const QString query = request.value(QStringLiteral("query")).toString();
+        if (request.value(QStringLiteral("path")).toString().endsWith(QStringLiteral("/Points"))
+            && query.endsWith(QStringLiteral("skip=0&take=25")))
+            ++firstPages;
+    }
+    QCOMPARE(firstPages, 2);
+}
+
+void TestProgramRun::smsOperatorWithTheServersCode()
+{
+    ProgramScript script;
+    script.waitFor(QStringLiteral("the empty sign-in window"), [] { return editableSignIn(QString()); },
+        [] {
+            fillSmsOperator(loginWindow(), QStringLiteral("smsoper"));
+            signIn(loginWindow(), QString::fromLatin1(smsPassword));
+        });
+    script.waitFor(QStringLiteral("the code window"),
+        [] { return FrameDriver::visibleTopLevel<VerificationCodeWindow>() != nullptr; },
+        [this] {
+            codes << server.lastCode(QStringLiteral("smsoper"));
+            saveScreenshot(FrameDriver::visibleTopLevel<VerificationCodeWindow>(),
+                QStringLiteral("program_code.png"));
+            enterServerCode(server, QStringLiteral("smsoper"));
+        });
+    script.waitFor(QStringLiteral("the main window"), mainWindowAtFirstPage,
+        [] { closeByWindowSystem(mainWindow()); });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure));
+    QVERIFY(!codes.first().isEmpty());
+}
+
+// Without the server's CA the sign-in fails with the client's network error;
+// closing the sign-in window then ends the program normally.
+void TestProgramRun::untrustedServerIsAnErrorNotAHang()
+{
+    rememberKeyOperator();
+    {
+        QScopedPointer<QSettings> store(newStore());
+        Settings(store.data(), nullptr).setCaCertificatesFile(QString());
+    }
+    const int mark = server.requestMark();
+    DialogAnswerer failure(QStringLiteral("Authentication error"));
+    ProgramScript script;
+    script.waitFor(QStringLiteral("the sign-in window"), [] { return editableSignIn(QStringLiteral("oper1")); },
+        [] { signIn(loginWindow(), QString::fromLatin1(keyPassword)); });
+    script.waitFor(QStringLiteral("the sign-in window after the error"),
+        [&failure] { return failure.answered == 1 && editableSignIn(QStringLiteral("oper1")); },
+        [] { emit loginWindow()->closeClicked(); });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure));
+    QCOMPARE(failure.text, QStringLiteral("Network error\nCheck internet connection or proxy settings"));
+    // Only the update check reached the server.
+    QCOMPARE(server.requestsSince(mark).size(), 1);
+}
+
+QTEST_MAIN(TestProgramRun)
+#include "testprogramrun.moc"
