@@ -1,8 +1,9 @@
 // Signs the seeded key operator in 200 times through the sign-in windows and
 // RestClient against the local dealer server, timing each from Enter in the
 // password field to the client's connected signal. The baseline makes the same
-// sign-in requests with one curl process over one reused TLS connection; the
-// same sign-ins through RestClient::login alone tell what the windows add.
+// sign-in requests with curl over one reused TLS connection; the same sign-ins
+// through RestClient::login alone tell what the windows add. The three run in
+// rounds, each round in another order, so that none gains from its place.
 
 #include "stallwick/core/authorizationprocess.h"
 #include "stallwick/core/newloginwindow.h"
@@ -24,11 +25,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int SignIns = 200;
+constexpr int Rounds = 10;
+constexpr int SignInsPerRound = 20;
+constexpr int SignIns = Rounds * SignInsPerRound;
 constexpr int AnswerWait = 30000;
 const QString Login = QStringLiteral("oper1");
 const QString Password = QStringLiteral("demo-oper1");
@@ -53,6 +58,29 @@ QLineEdit *passwordEdit(NewLoginWindow *window)
     return nullptr;
 }
 
+// The milliseconds from send() to the client's connected signal, or a
+// negative value when the sign-in failed or no answer came.
+double timeToConnected(RestClient &client, const std::function<void()> &send)
+{
+    QEventLoop loop;
+    QElapsedTimer timer;
+    double elapsed = -1;
+    bool ok = false;
+    const auto connection = QObject::connect(
+        client.IAccess::signaler, &AccessSignaler::connected, [&](const Reply &reply) {
+            elapsed = timer.nsecsElapsed() / 1e6;
+            ok = reply.isOk();
+            loop.quit();
+        });
+    QTimer::singleShot(AnswerWait, &loop, &QEventLoop::quit);
+    timer.start();
+    send();
+    if (elapsed < 0)
+        loop.exec();
+    QObject::disconnect(connection);
+    return ok ? elapsed : -1;
+}
+
 // One sign-in through a new sign-in process, as the program makes one for every
 // sign-in; the milliseconds from Enter to connected, or a negative value.
 double timedSignIn(RestClient &client, const Account &account)
@@ -71,23 +99,7 @@ double timedSignIn(RestClient &client, const Account &account)
         return -1;
     QTest::keyClicks(password, Password);
 
-    QEventLoop loop;
-    QElapsedTimer timer;
-    double elapsed = -1;
-    bool ok = false;
-    const auto connection = QObject::connect(
-        client.IAccess::signaler, &AccessSignaler::connected, [&](const Reply &reply) {
-            elapsed = timer.nsecsElapsed() / 1e6;
-            ok = reply.isOk();
-            loop.quit();
-        });
-    QTimer::singleShot(AnswerWait, &loop, &QEventLoop::quit);
-    timer.start();
-    QTest::keyClick(password, Qt::Key_Return);
-    if (elapsed < 0)
-        loop.exec();
-    QObject::disconnect(connection);
-    return ok ? elapsed : -1;
+    return timeToConnected(client, [password] { QTest::keyClick(password, Qt::Key_Return); });
 }
 
 void aimAt(RestClient &client, const DealerServer &server)
@@ -98,86 +110,82 @@ void aimAt(RestClient &client, const DealerServer &server)
     client.setLanguage(QStringLiteral("en"));
 }
 
-std::vector<double> measureWindows(const DealerServer &server, int *failures)
+// The times of one way of signing in, gathered over the rounds.
+struct Side
 {
-    RestClient client;
-    aimAt(client, server);
+    Side(const char *name, std::function<void(Side &)> round) : name(name), round(std::move(round))
+    { }
+
+    const char *name;
+    std::function<void(Side &)> round;
+    std::vector<double> times;
+    int failures = 0;
+
+    void add(double milliseconds)
+    {
+        if (milliseconds < 0)
+            ++failures;
+        else
+            times.push_back(milliseconds);
+    }
+};
+
+Account keyOperator()
+{
     Account account;
     account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
     account.setLogin(Login);
     account.setKeyPath(DealerServer::operatorKeyPath());
     account.setVerificationType(Account::Key);
-    std::vector<double> times;
-    for (int i = 0; i < SignIns; ++i) {
-        const double milliseconds = timedSignIn(client, account);
-        if (milliseconds < 0)
-            ++*failures;
-        else
-            times.push_back(milliseconds);
-    }
-    return times;
+    return account;
 }
 
 // RestClient::login alone, without windows: what the sign-in costs below them.
-std::vector<double> measureClient(const DealerServer &server, int *failures)
+double timedLogin(RestClient &client)
 {
-    RestClient client;
-    aimAt(client, server);
-    std::vector<double> times;
-    for (int i = 0; i < SignIns; ++i) {
-        QEventLoop loop;
-        QElapsedTimer timer;
-        bool ok = false;
-        double elapsed = 0;
-        const auto connection = QObject::connect(
-            client.IAccess::signaler, &AccessSignaler::connected, [&](const Reply &reply) {
-                elapsed = timer.nsecsElapsed() / 1e6;
-                ok = reply.isOk();
-                loop.quit();
-            });
-        QTimer::singleShot(AnswerWait, &loop, &QEventLoop::quit);
-        timer.start();
-        client.login(QString::fromLatin1(DealerServer::NorthIden), Login, Password);
-        loop.exec();
-        QObject::disconnect(connection);
-        if (ok)
-            times.push_back(elapsed);
-        else
-            ++*failures;
-    }
-    return times;
+    return timeToConnected(client,
+        [&client] { client.login(QString::fromLatin1(DealerServer::NorthIden), Login, Password); });
 }
 
-// The same POST of "session" SignIns times from one curl process, its
-// configuration (with the password) on standard input, never the command line.
-std::vector<double> measureCurl(
-    const QString &curl, const DealerServer &server, const QString &caFile, int *failures)
+// One round of the baseline: the same POST of "session" from one curl
+// process, its configuration (with the password) on standard input, never the
+// command line. The first request, which also opens the connection, is not
+// counted: the clients' connections are open already.
+void curlRound(const QString &curl, const DealerServer &server, const QString &caFile, Side &side)
 {
     const QString url = QStringLiteral("https://127.0.0.1:%1/api/v2/session").arg(server.port());
-    const QByteArray body = QJsonDocument(QJsonObject { { "Iden", DealerServer::NorthIden },
-                                              { "Login", Login }, { "Password", Password } })
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(
+        QJsonObject { { "Iden", DealerServer::NorthIden }, { "Login", Login },
+            { "Password",
+                Password } }).toJson(QJsonDocument::Compact);
     QByteArray quotedBody = body;
     quotedBody.replace('\\', "\\\\").replace('"', "\\\"");
     QByteArray config = "silent\nheader = \"Content-Type: application/json\"\n"
                         "data-binary = \""
         + quotedBody + "\"\nwrite-out = \"%{http_code} %{time_total}\\n\"\n";
-    for (int i = 0; i < SignIns; ++i)
+    for (int i = 0; i <= SignInsPerRound; ++i)
         config += "url = \"" + url.toUtf8() + "\"\noutput = \"/dev/null\"\n";
     QProcess process;
     process.start(curl, { "--cacert", caFile, "-K", "-" });
     process.write(config);
     process.closeWriteChannel();
-    process.waitForFinished(SignIns * AnswerWait);
-    std::vector<double> times;
+    process.waitForFinished((SignInsPerRound + 1) * AnswerWait);
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 2 && fields.at(0) == "200")
-            times.push_back(fields.at(1).toDouble() * 1000);
+    int counted = 0;
+    for (int i = 1; i < lines.size() && counted < SignInsPerRound; ++i) {
+        const QList<QByteArray> fields = lines.at(i).split(' ');
+        if (fields.size() == 2 && fields.at(0) == "200") {
+            side.add(fields.at(1).toDouble() * 1000);
+            ++counted;
+        }
     }
-    *failures = SignIns - int(times.size());
-    return times;
+    side.failures += SignInsPerRound - counted;
+}
+
+void printSide(const Side &side)
+{
+    std::printf(
+        "%-36s median %7.2f ms  failures %d\n", side.name, median(side.times), side.failures);
 }
 
 } // namespace
@@ -195,27 +203,47 @@ int main(int argc, char *argv[])
     QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
     const QString caFile = server.control("GET", "/status").toObject().value("caFile").toString();
 
-    std::printf("%d sign-ins of %s, one at a time\n", SignIns, qPrintable(Login));
-    int windowFailures = 0;
-    const double windows = median(measureWindows(server, &windowFailures));
-    std::printf("%-36s median %7.2f ms  failures %d\n", "sign-in windows + RestClient", windows,
-        windowFailures);
-    int clientFailures = 0;
-    const double client = median(measureClient(server, &clientFailures));
-    std::printf("%-36s median %7.2f ms  failures %d\n", "RestClient::login alone", client,
-        clientFailures);
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curl.isEmpty()) {
+    if (curl.isEmpty())
         std::printf("curl (the baseline) is not installed\n");
-        return windowFailures == 0 ? 0 : 1;
+
+    RestClient windowsClient;
+    aimAt(windowsClient, server);
+    RestClient loneClient;
+    aimAt(loneClient, server);
+    const Account account = keyOperator();
+    std::vector<Side> sides;
+    sides.emplace_back("sign-in windows + RestClient", [&](Side &side) {
+        for (int i = 0; i < SignInsPerRound; ++i)
+            side.add(timedSignIn(windowsClient, account));
+    });
+    sides.emplace_back("RestClient::login alone", [&](Side &side) {
+        for (int i = 0; i < SignInsPerRound; ++i)
+            side.add(timedLogin(loneClient));
+    });
+    if (!curl.isEmpty())
+        sides.emplace_back("curl, one connection (baseline)",
+            [&](Side &side) { curlRound(curl, server, caFile, side); });
+
+    std::printf("%d sign-ins of %s each way, one at a time, in %d rounds\n", SignIns,
+        qPrintable(Login), Rounds);
+    for (int round = 0; round < Rounds; ++round) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            Side &side = sides[(round + k) % sides.size()];
+            side.round(side);
+        }
     }
-    int curlFailures = 0;
-    const double baseline = median(measureCurl(curl, server, caFile, &curlFailures));
-    std::printf("%-36s median %7.2f ms  failures %d\n", "curl, one connection (baseline)", baseline,
-        curlFailures);
+    int failures = 0;
+    for (const Side &side : sides) {
+        printSide(side);
+        failures += side.failures;
+    }
+    const double windows = median(sides[0].times);
+    const double client = median(sides[1].times);
+    const double baseline = sides.size() > 2 ? median(sides[2].times) : 0;
     if (baseline > 0)
         std::printf("ratio windows / curl: %.2f\n", windows / baseline);
     if (client > 0)
         std::printf("ratio windows / RestClient alone: %.2f\n", windows / client);
-    return windowFailures == 0 && clientFailures == 0 && curlFailures == 0 ? 0 : 1;
+    return failures == 0 ? 0 : 1;
 }

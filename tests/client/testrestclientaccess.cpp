@@ -22,6 +22,8 @@ const QString SmsOperator = QStringLiteral("smsoper");
 const QString SmsPassword = QStringLiteral("demo-sms");
 const QString NetworkErrorText
     = QStringLiteral("Network error\nCheck internet connection or proxy settings");
+// An answer the server keeps until the test removes its rule.
+const QJsonObject Held { { "type", "hold" } };
 
 QList<QJsonObject> requestsTo(
     const QList<QJsonObject> &entries, const QString &method, const QString &pathEnd)
@@ -304,10 +306,8 @@ void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
 
     auto client = signedIn();
     QVERIFY(client);
-    server.addFault(
-        faultRule("GET", "points", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
-    server.addFault(
-        faultRule("PUT", "points/17", QJsonObject { { "type", "delay" }, { "seconds", 0.5 } }));
+    server.addFault(faultRule("GET", "points", Held));
+    server.addFault(faultRule("PUT", "points/17", Held));
     if (!operatorLeaves)
         server.addFault(faultRule("GET", "me", errorAction("SessionExpired", 401)));
     QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
@@ -327,6 +327,9 @@ void TestRestClientAccess::answersAfterTheSessionEndedAreDropped()
         client->logout();
     else
         QVERIFY(waitFor(disconnected, 1));
+    // The two answers come only after the session's end, however long the
+    // answer that ends it takes.
+    server.clearFaults();
     QVERIFY(waitForLines(lines, QStringLiteral("HTTP status: 200"), operatorLeaves ? 3 : 2));
     QTest::qWait(50);
     QCOMPARE(disconnected.count(), operatorLeaves ? 0 : 1);

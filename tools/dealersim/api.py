@@ -12,6 +12,8 @@ from resources import DealerResources
 from store import OTP_LIFETIME
 
 KEY_BLOB_SIZE = 148
+# The longest a "hold" keeps an answer when its rule is never removed.
+HOLD_LIMIT = 60
 SIGNIN_SCHEMA = {"Iden": str, "Login": str, "Password": str}
 
 
@@ -128,6 +130,8 @@ class DealerApi:
             )
         if kind == "delay":
             time.sleep(float(action.get("seconds", 1)))
+        if kind == "hold":
+            fault.released.wait(float(action.get("seconds", HOLD_LIMIT)))
         if kind in ("stall", "reset"):
             return Reply(0)
         return None

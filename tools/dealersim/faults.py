@@ -4,7 +4,7 @@ import fnmatch
 import itertools
 import threading
 
-ACTIONS = {"error", "body", "delay", "stall", "reset", "truncate", "verification"}
+ACTIONS = {"error", "body", "delay", "hold", "stall", "reset", "truncate", "verification"}
 LISTENERS = {"dealer", "update"}
 # The update files are plain downloads: they can come late, never, or with
 # another status (a "body" answer, optionally with its own reason phrase).
@@ -55,6 +55,8 @@ class Fault:
             raise FaultError("the update listener takes only " + ", ".join(sorted(UPDATE_ACTIONS)))
         self.seen = 0
         self.fired = 0
+        # Set when the rule goes: the requests that a "hold" keeps are answered.
+        self.released = threading.Event()
 
     def applies_to(self, listener, method, relative_path):
         if self.listener != listener:
@@ -99,9 +101,11 @@ class FaultBook:
 
     def remove(self, fault_id=None):
         with self.lock:
-            before = len(self.faults)
-            self.faults = [f for f in self.faults if fault_id is not None and f.id != fault_id]
-            return before - len(self.faults)
+            removed = [f for f in self.faults if fault_id is None or f.id == fault_id]
+            self.faults = [f for f in self.faults if f not in removed]
+        for fault in removed:
+            fault.released.set()
+        return len(removed)
 
     def describe(self):
         with self.lock:

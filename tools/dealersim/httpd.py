@@ -33,6 +33,15 @@ class Listener(http.server.ThreadingHTTPServer):
     def port(self):
         return self.server_address[1]
 
+    def get_request(self):
+        """A reply is written as a status and header block, then a body: with
+        Nagle's algorithm on, the body would wait for the client to acknowledge
+        the header block, which a client that delays its acknowledgements does
+        only some 40 ms later."""
+        connection, address = super().get_request()
+        connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        return connection, address
+
     def start(self):
         thread = threading.Thread(target=self.serve_forever, daemon=True)
         thread.start()

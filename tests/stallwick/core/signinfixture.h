@@ -182,6 +182,8 @@ public:
     QStringList phones;
     // Runs when a message shows, before it is closed.
     std::function<void(NewDialogWidget *)> onMessage;
+    // Runs when a file dialog shows, before it is answered.
+    std::function<void()> onFileDialog;
     // Runs when a code window shows, before it is answered.
     std::function<void(VerificationCodeWindow *)> onCodeWindow;
 
@@ -212,6 +214,8 @@ private:
     void answerFileDialog(QFileDialog *dialog)
     {
         ++fileDialogs;
+        if (onFileDialog)
+            onFileDialog();
         const QString path = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
         if (path.isEmpty()) {
             dialog->reject();

@@ -229,6 +229,10 @@ void TestKeyRenewal::failedUploadPutsTheOldKeyBack_data()
     QTest::newRow("server error") << "Internal" << 500 << "Internal server error" << false;
     QTest::newRow("session expired")
         << "SessionExpired" << 401 << "The session has expired" << true;
+    // No fault: the server ends the sessions while the file dialog is open,
+    // so the code request for the upload already fails.
+    QTest::newRow("sessions expired before the upload")
+        << "" << 0 << "The session has expired" << true;
 }
 
 void TestKeyRenewal::failedUploadPutsTheOldKeyBack()
@@ -238,7 +242,12 @@ void TestKeyRenewal::failedUploadPutsTheOldKeyBack()
     QFETCH(QString, text);
     QFETCH(bool, logout);
 
-    server.addFault(faultRule("PUT", "me/publickey", errorAction(code, status)));
+    if (code.isEmpty()) {
+        driver->onFileDialog
+            = [this] { server.control("POST", QStringLiteral("/sessions/expire"), QJsonObject()); };
+    } else {
+        server.addFault(faultRule("PUT", "me/publickey", errorAction(code, status)));
+    }
     startWithOldPair();
     driver->fileAnswers = QStringList { base() };
     driver->codeAnswers = QStringList { DialogDriver::serverCode() };

@@ -11,6 +11,8 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 from cryptography.hazmat.primitives import hashes, serialization
@@ -237,6 +239,23 @@ class TestDealerServer(unittest.TestCase):
         status, reply = self.signed(key, "GET", "/api/v2/Me")
         self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (500, "SessionExpired"))
         self.assertEqual(self.signed(key, "GET", "/api/v2/Me")[0], 200)
+
+    def test_held_answer_comes_when_its_rule_goes(self):
+        key = self.session_key()
+        rule = {"method": "GET", "path": "me", "action": {"type": "hold"}}
+        fault_id = self.server.control("POST", "/faults", rule)[1]["ids"][0]
+        answers = []
+        asking = threading.Thread(target=lambda: answers.append(self.signed(key, "GET", "/api/v2/Me")[0]))
+        asking.start()
+        deadline = time.monotonic() + 30
+        while self.server.control("GET", "/faults")[1]["faults"][0]["fired"] == 0:
+            self.assertLess(time.monotonic(), deadline, "the request never reached the server")
+            time.sleep(0.01)
+        self.assertTrue(asking.is_alive())
+        self.assertNotIn("/api/v2/Me", [entry["path"] for entry in self.server.requests()])
+        self.assertEqual(self.server.control("DELETE", "/faults/%d" % fault_id)[1], {"removed": 1})
+        asking.join(30)
+        self.assertEqual(answers, [200])
 
     def test_update_files_over_plain_http(self):
         status, reply = self.server.update("versions.xml")
