@@ -8,6 +8,7 @@
 #include "platform/ledgerpane/formfields.h"
 #include "platform/ledgerpane/rulevalidator.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QStandardItemModel>
 
@@ -81,10 +82,7 @@ void AddressView::buildLocalityField(const AddressRecord &address)
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
         [this](const QModelIndex &index) { chooseHit(index.data(HitRole).toInt()); });
     connect(m_fieldLocality, &AbstractFieldView::edited, this, &AddressView::onLocalityEdited);
-    connect(m_fieldLocality, &AbstractFieldView::returnPressed, this, [this] {
-        m_searchTimer.stop();
-        search();
-    });
+    connect(m_fieldLocality, &AbstractFieldView::returnPressed, this, &AddressView::searchNow);
 }
 
 QString AddressView::localityText() const
@@ -102,6 +100,19 @@ void AddressView::onLocalityEdited()
         m_searchTimer.start();
     else
         m_searchTimer.stop();
+}
+
+// Enter asks at once, also for a text asked for before (its answer may have
+// been an error, its hits closed), but not for the locality taken. With the
+// hits dropped down, Enter takes the one highlighted instead.
+void AddressView::searchNow()
+{
+    if (m_completer->popup()->isVisible())
+        return;
+    m_searchTimer.stop();
+    if (!m_searching && m_chosen.code.isEmpty())
+        m_searchedText.clear();
+    search();
 }
 
 // One search at a time: while one runs, the text is searched when the answer

@@ -43,6 +43,7 @@ private:
     void buildLocalityField(const AddressRecord &address);
     void fillLocationTypes();
     void onLocalityEdited();
+    void searchNow();
     void search();
     void chooseHit(int row);
     QString localityText() const;

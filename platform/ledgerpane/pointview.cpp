@@ -181,12 +181,12 @@ void PointView::saveNew()
 }
 
 // Only what the operator changed becomes an edit: a title shown trimmed is
-// not a new title.
+// not a new title. A title set back drops the edit a failed request left.
 void PointView::saveEdits()
 {
+    const QString stored = m_point->title()->value();
     const QString title = m_fieldTitle->value().toString();
-    if (title != m_point->title()->value().trimmed())
-        m_point->title()->setNewValue(title);
+    m_point->title()->setNewValue(title == stored.trimmed() ? stored : title);
     m_point->active()->setNewValue(m_fieldActive->value().toBool());
     if (m_fieldAddress->isVisibleTo(this))
         m_point->address()->setNewValue(m_address);

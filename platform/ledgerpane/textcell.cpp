@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -65,13 +66,15 @@ void TextCell::paintEvent(QPaintEvent *)
     painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
-// The whole text is asked for only when a tool tip is due.
+// The whole text is asked for only when a tool tip is due. A tool tip takes
+// text that looks like markup for markup: outside text goes as escaped.
 bool TextCell::event(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     if (isCut())
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_text, this);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+            Qt::convertFromPlainText(m_text), this);
     else
         QToolTip::hideText();
     return true;

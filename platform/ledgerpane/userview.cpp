@@ -228,17 +228,17 @@ void UserView::saveNew()
 }
 
 // Only what the operator changed becomes an edit: a name shown trimmed is
-// not a new name, an empty password keeps the old one.
+// not a new name, an empty password keeps the old one. A field set back
+// drops the edit a failed request left.
 void UserView::saveEdits()
 {
+    const QString storedName = m_user->name()->value();
     const QString name = m_fieldName->value().toString();
-    if (name != m_user->name()->value().trimmed())
-        m_user->name()->setNewValue(name);
+    m_user->name()->setNewValue(name == storedName.trimmed() ? storedName : name);
     m_user->active()->setNewValue(m_fieldActive->value().toBool());
     m_user->signatureType()->setNewValue(chosenKind());
     const QString password = m_fieldPassword->value().toString();
-    if (!password.isEmpty())
-        m_user->password()->setNewValue(password);
+    m_user->password()->setNewValue(password.isEmpty() ? m_user->password()->value() : password);
 }
 
 QString UserView::generatePassword()

@@ -38,6 +38,8 @@ private slots:
     void typingSearchesOnceAfterPause_data();
     void typingSearchesOnceAfterPause();
     void enterSearchesAtOnce();
+    void enterSearchesAgain();
+    void enterOnHitTakesIt();
     void oneSearchAtATime();
     void hitFillsRegionAndCode();
     void typingAfterHitUnselects();
@@ -95,6 +97,9 @@ void TestAddressView::typingSearchesOnceAfterPause()
     QSignalSpy searched(m_form, &AddressView::searchLocalitiesClicked);
     typeLocality(m_form, typed);
     QVERIFY(searched.isEmpty());
+    // However late the pause ends under load, it ends in one search.
+    if (searches)
+        QTRY_COMPARE(searched.count(), searches);
     QTest::qWait(900);
     QCOMPARE(searched.count(), searches);
     if (searches)
@@ -109,6 +114,52 @@ void TestAddressView::enterSearchesAtOnce()
     QCOMPARE(searched.count(), 1);
     QTest::qWait(600);
     QCOMPARE(searched.count(), 1);
+}
+
+// After an answer, even an empty one from an error, Enter asks again; not
+// once a locality is taken.
+void TestAddressView::enterSearchesAgain()
+{
+    QSignalSpy searched(m_form, &AddressView::searchLocalitiesClicked);
+    QLineEdit *edit = field(m_form, "fieldLocality")->findChild<QLineEdit *>();
+    typeLocality(m_form, QStringLiteral("Хим"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(searched.count(), 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(searched.count(), 1);
+    m_form->setLocalities({});
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(searched.count(), 2);
+    QCOMPARE(searched.last().first().toString(), QStringLiteral("Хим"));
+
+    m_form->setLocalities(hits);
+    QAbstractItemView *popup = edit->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    popup->setCurrentIndex(edit->completer()->completionModel()->index(0, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(value(m_form, "fieldRegion").toString(), QStringLiteral("Московская область"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(searched.count(), 2);
+}
+
+// Enter in the hits takes the one highlighted and asks nothing more: no
+// answer comes to drop the hits down again.
+void TestAddressView::enterOnHitTakesIt()
+{
+    QSignalSpy searched(m_form, &AddressView::searchLocalitiesClicked);
+    QLineEdit *edit = field(m_form, "fieldLocality")->findChild<QLineEdit *>();
+    typeLocality(m_form, QStringLiteral("Хи"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    m_form->setLocalities(hits);
+    QAbstractItemView *popup = edit->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(value(m_form, "fieldLocality").toString(), QStringLiteral("Химки"));
+    QCOMPARE(value(m_form, "fieldRegion").toString(), QStringLiteral("Московская область"));
+    QCOMPARE(searched.count(), 1);
+    QVERIFY(!m_form->isSearching());
+    QVERIFY(!popup->isVisible());
 }
 
 // A text typed while a search runs is searched once the answer is in.

@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,8 @@ private slots:
     void addUserOffAtMaximum();
     void withoutAddresses();
     void longTitleIsCut();
+    void toolTipOfCutTextIsPlain_data();
+    void toolTipOfCutTextIsPlain();
     void rowsAreReused();
     void keysMoveAndOpen();
     void clickOpensUser();
@@ -193,6 +197,40 @@ void TestPointListView::longTitleIsCut()
     QCOMPARE(cell->height(), cell->sizeHint().height());
     m_view->resize(4000, 400);
     QTRY_VERIFY(!cell->isCut());
+    m_view->setPointList(m_list.get());
+}
+
+// The tool tip of a cut cell shows the whole text as it stands, whatever it
+// looks like.
+void TestPointListView::toolTipOfCutTextIsPlain_data()
+{
+    QTest::addColumn<QString>("title");
+
+    const QString tail = QStringLiteral(" в торговом центре «Европейский» у главного входа, третий "
+                                        "этаж, напротив эскалатора и кофейни");
+    QTest::newRow("markup") << QStringLiteral("Киоск <b>главный</b>") + tail;
+    QTest::newRow("entity") << QStringLiteral("Киоск &lt;3 & Co") + tail;
+}
+
+void TestPointListView::toolTipOfCutTextIsPlain()
+{
+    QFETCH(QString, title);
+
+    PointList list;
+    list.addPoint(1, title, true, AddressRecord(), PointSerialType::Other, PointType::Gate);
+    m_view->setPointList(&list);
+    m_view->resize(700, 400);
+    auto *cell = row(0)->findChild<TextCell *>("labelTitle");
+    QTRY_VERIFY(cell->isCut());
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), cell->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(cell, &help);
+    const QString tip = QToolTip::text();
+    QVERIFY(!tip.isEmpty());
+    // What a tool tip shows of its text.
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, title);
+    QToolTip::hideText();
     m_view->setPointList(m_list.get());
 }
 

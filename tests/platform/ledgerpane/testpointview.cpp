@@ -36,6 +36,8 @@ private slots:
     void editsBecomeNewValues_data();
     void editsBecomeNewValues();
     void addressChangeEnablesSave();
+    void titleSetBackDropsEarlierEdit_data();
+    void titleSetBackDropsEarlierEdit();
 
 private:
     std::unique_ptr<LedgerpaneConfigV2> m_config;
@@ -255,6 +257,38 @@ void TestPointView::addressChangeEnablesSave()
     QVERIFY(point->address()->isChanged());
     QCOMPARE(point->address()->newValue().street, QStringLiteral("Арбат"));
     QCOMPARE(point->address()->value().street, QStringLiteral("Тверская"));
+}
+
+// A request that failed leaves its edits on the listed point; what is sent
+// next is what the form shows.
+void TestPointView::titleSetBackDropsEarlierEdit_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("title") << 0 << "Касса";
+    QTest::newRow("padded title") << 1 << "padded41";
+}
+
+void TestPointView::titleSetBackDropsEarlierEdit()
+{
+    QFETCH(int, index);
+    QFETCH(QString, typed);
+
+    auto list = TestData::demoList();
+    IStagePoint *point = list->item(index)->point();
+    PointView form(point, false, m_config.get(), false);
+    const QVariant shownTitle = value(&form, "fieldTitle");
+    set(&form, "fieldTitle", typed);
+    form.save();
+    QVERIFY(point->title()->isChanged());
+
+    set(&form, "fieldTitle", shownTitle);
+    set(&form, "fieldActive", false);
+    QVERIFY(form.isButtonEnabled());
+    form.save();
+    QVERIFY(!point->title()->isChanged());
+    QVERIFY(point->active()->isChanged());
 }
 
 QTEST_MAIN(TestPointView)

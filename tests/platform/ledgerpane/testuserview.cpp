@@ -50,6 +50,8 @@ private slots:
     void passwordForFilesOfListedUser_data();
     void passwordForFilesOfListedUser();
     void editsBecomeNewValues();
+    void fieldSetBackDropsEarlierEdit_data();
+    void fieldSetBackDropsEarlierEdit();
     void switchedActivity();
     void generatedPassword();
 };
@@ -271,6 +273,39 @@ void TestUserView::editsBecomeNewValues()
     QVERIFY(!user->password()->isChanged());
     QVERIFY(!user->login()->isChanged());
     QVERIFY(!form.options().generateKey());
+}
+
+// A request that failed leaves its edits on the listed user; what is sent
+// next is what the form shows.
+void TestUserView::fieldSetBackDropsEarlierEdit_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("name") << "fieldName" << "Иван Петрович";
+    QTest::newRow("password") << "fieldPassword" << "n3w";
+}
+
+void TestUserView::fieldSetBackDropsEarlierEdit()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(QString, typed);
+
+    auto list = TestData::demoList();
+    IStageUser *user = list->item(0)->user(0);
+    UserView form(user, false, &allKinds, false);
+    const QVariant shown = value(&form, qPrintable(fieldName));
+    set(&form, qPrintable(fieldName), typed);
+    form.save();
+    QVERIFY(user->name()->isChanged() || user->password()->isChanged());
+
+    set(&form, qPrintable(fieldName), shown);
+    set(&form, "fieldActive", false);
+    QVERIFY(form.isButtonEnabled());
+    form.save();
+    QVERIFY(!user->name()->isChanged());
+    QVERIFY(!user->password()->isChanged());
+    QVERIFY(user->active()->isChanged());
 }
 
 void TestUserView::switchedActivity()
