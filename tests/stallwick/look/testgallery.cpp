@@ -397,9 +397,16 @@ void TestGallery::toolTip()
     const QPoint at = button->mapToGlobal(button->rect().center());
     QToolTip::showText(at, QStringLiteral("Fill in all fields to activate:\nLogin\nPassword"), button);
     QTRY_VERIFY(shownToolTip());
+    const QFontInfo tipFont(shownToolTip()->font());
     const QImage picture = Gallery::shoot(frame.data(), { shownToolTip() });
     QToolTip::hideText();
     QVERIFY(Gallery::save(picture, QStringLiteral("tool_tip")));
+
+    // Tool tips take nothing from the sheet's rule for every widget: the
+    // program's font reaches them only through their own rule.
+    QVERIFY2(tipFont.family().startsWith(QLatin1String("Open Sans")), qPrintable(tipFont.family()));
+    QCOMPARE(tipFont.styleName(), QStringLiteral("Light"));
+    QCOMPARE(tipFont.pixelSize(), 15);
 }
 
 void TestGallery::messages_data()

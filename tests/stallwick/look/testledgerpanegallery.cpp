@@ -29,6 +29,7 @@ namespace {
 
 const QColor Accent(0xc9, 0x4d, 0x60);
 const QColor Hovered(245, 245, 245);
+const QColor RowText(0x36, 0x3f, 0x46);
 
 QList<Locality> moscowHits()
 {
@@ -60,6 +61,8 @@ private slots:
     void init();
     void cleanup();
     void pointList();
+    void rowTexts_data();
+    void rowTexts();
     void pointForm();
     void addressFormWithHits();
     void userForm();
@@ -106,6 +109,34 @@ void TestLedgerpaneGallery::pointList()
     PointItemListView *first = view.pointRows().first();
     const QRect title = Gallery::placeOf(first->findChild<TextCell *>("labelTitle"), &view);
     QVERIFY(Gallery::countColour(picture, title, Accent, 40) > 10);
+}
+
+void TestLedgerpaneGallery::rowTexts_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("title") << QStringLiteral("labelTitle") << Accent;
+    for (const char *cell : { "labelNumber", "labelType", "labelAddress", "labelSerial",
+             "labelLogin", "labelName", "labelSignatureType" })
+        QTest::newRow(cell) << QString::fromLatin1(cell) << RowText;
+}
+
+// Every text of a point's row and of its users' rows in the list's own
+// size and colour, not in the toolkit's defaults.
+void TestLedgerpaneGallery::rowTexts()
+{
+    QFETCH(QString, cell);
+    QFETCH(QColor, colour);
+    PointListView view(false);
+    view.setConfig(m_config.get());
+    view.setPointList(m_list.get());
+    QVERIFY(Gallery::show(&view, QSize(1280, 900)));
+
+    auto *text = view.findChild<TextCell *>(cell);
+    QVERIFY(text);
+    QVERIFY(!text->text().isEmpty());
+    QCOMPARE(QFontInfo(text->font()).pixelSize(), 15);
+    QCOMPARE(text->palette().color(text->foregroundRole()), colour);
 }
 
 void TestLedgerpaneGallery::pointForm()

@@ -135,6 +135,8 @@ public:
 
     int answered = 0;
     QString text;
+    // Runs when the dialog is seen, before it is answered.
+    std::function<void()> onAnswer;
 
 private:
     void answer()
@@ -143,6 +145,8 @@ private:
         if (!dialog)
             return;
         text = dialog->text();
+        if (onAnswer)
+            onAnswer();
         if (!screenshot.isEmpty() && answered == 0)
             saveScreenshot(dialog, screenshot);
         ++answered;

@@ -8,9 +8,16 @@
 #include "stallwick/core/datafolder.h"
 #include "stallwick/core/newmainwindow.h"
 
+#include "acos3card.h"
+#include "fakebackend.h"
+#include "stallwick/smartcard/newsmartcardwindow.h"
+
+#include "panelry/lineeditinputfieldview.h"
 #include "panelry/paginatorwidget.h"
 
 #include <QCloseEvent>
+#include <QThread>
+#include <QToolButton>
 #include <QDirIterator>
 #include <QJsonObject>
 #include <QSslConfiguration>
@@ -56,6 +63,42 @@ bool editableSignIn(const QString &login)
     return window && !window->isWaitStateEnabled() && window->login() == login;
 }
 
+// The sign-in window back after a session end, with no message dialog left
+// behind, shown or hidden.
+bool signInAfterSessionEnd()
+{
+    return editableSignIn(QStringLiteral("oper1")) && FrameDriver::countTopLevels<NewDialogWidget>() == 0
+        && !mainWindow();
+}
+
+QJsonObject pageFault(const QJsonObject &action)
+{
+    return QJsonObject { { QStringLiteral("method"), QStringLiteral("GET") },
+        { QStringLiteral("path"), QStringLiteral("points") },
+        { QStringLiteral("action"), action } };
+}
+
+// A card reader whose card answers slowly: a card sequence lets events run at
+// each of its steps. At the first command it runs duringSequence; from then
+// on each command takes long while stillWaiting holds, so that the network
+// can answer within the sequence even on a busy machine.
+class SlowCardBackend : public ESDK2::FakeBackend
+{
+public:
+    quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
+    {
+        if (++commands == 1 && duringSequence)
+            duringSequence();
+        else if (stillWaiting && stillWaiting())
+            QThread::msleep(300);
+        return FakeBackend::transmit(handle, command, response);
+    }
+
+    std::function<void()> duringSequence;
+    std::function<bool()> stillWaiting;
+    int commands = 0;
+};
+
 } // namespace
 
 class TestProgramRun : public QObject
@@ -69,6 +112,8 @@ private slots:
     void keyOperatorThroughSessionEnd();
     void smsOperatorWithTheServersCode();
     void untrustedServerIsAnErrorNotAHang();
+    void sessionEndWhileASessionDialogWaits();
+    void sessionEndDuringACardSequence();
 
 private:
     void rememberKeyOperator();
@@ -235,6 +280,102 @@ void TestProgramRun::untrustedServerIsAnErrorNotAHang()
     QCOMPARE(failure.text, QStringLiteral("Network error\nCheck internet connection or proxy settings"));
     // Only the update check reached the server.
     QCOMPARE(server.requestsSince(mark).size(), 1);
+}
+
+// The session shows a page load error and waits in its dialog; meanwhile the
+// client reports the session's end. The session goes at once with its dialog,
+// the "Logout" message and the sign-in follow.
+void TestProgramRun::sessionEndWhileASessionDialogWaits()
+{
+    rememberKeyOperator();
+    DialogAnswerer logout(QStringLiteral("Logout"));
+    ProgramScript script;
+    script.waitFor(QStringLiteral("the sign-in window"), [] { return editableSignIn(QStringLiteral("oper1")); },
+        [] { signIn(loginWindow(), QString::fromLatin1(keyPassword)); });
+    script.waitFor(QStringLiteral("the main window"), mainWindowAtFirstPage, [this] {
+        server.addFault(pageFault(QJsonObject { { "type", "body" }, { "status", 500 }, { "body", "" } }));
+        paginatorOf(mainWindow())->clickNextPage();
+    });
+    script.waitFor(QStringLiteral("the session's error dialog"),
+        [] { return dialogTitled(QStringLiteral("Error load a point list")) != nullptr; },
+        [this] {
+            server.control("POST", QStringLiteral("/sessions/expire"), QJsonObject());
+            paginatorOf(mainWindow())->clickNextPage();
+        });
+    script.waitFor(QStringLiteral("the sign-in window after the Logout message"),
+        [&logout] { return logout.answered == 1 && signInAfterSessionEnd(); },
+        [] { emit loginWindow()->closeClicked(); });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure));
+    QCOMPARE(logout.text, QStringLiteral("The session has expired"));
+}
+
+// The operator reads a card; while the card sequence runs, the client reports
+// the session's end. The "Logout" message comes at once, the card page is
+// released once its sequence has returned, and the sign-in follows.
+void TestProgramRun::sessionEndDuringACardSequence()
+{
+    auto backend = std::make_shared<SlowCardBackend>();
+    backend->addReader(QStringLiteral("Virtual Reader 0"));
+    backend->insertCard(QStringLiteral("Virtual Reader 0"), std::make_shared<Acos3Card>());
+    ESDK2::CardBackend::install(backend);
+    rememberKeyOperator();
+    bool busyAtLogout = false;
+    DialogAnswerer logout(QStringLiteral("Logout"));
+    // The card page tells the result of its sequence (the card is blank) once
+    // the sequence has returned, after the Logout message.
+    DialogAnswerer cardResult(QStringLiteral("Smart card"));
+    logout.onAnswer = [&busyAtLogout] {
+        const auto widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (auto *card = qobject_cast<NewSmartCardWindow *>(widget))
+                busyAtLogout = card->isBusy();
+        }
+    };
+    // As the sequence starts, a page load goes out (the paginator under the
+    // card page cannot be clicked: its signal stands for a load started
+    // before); the server answers that the session has expired.
+    backend->duringSequence = [this] {
+        server.control("POST", QStringLiteral("/sessions/expire"), QJsonObject());
+        emit paginatorOf(mainWindow())->pageClicked(1);
+    };
+    backend->stillWaiting = [&logout] { return logout.answered == 0; };
+    ProgramScript script;
+    script.waitFor(QStringLiteral("the sign-in window"), [] { return editableSignIn(QStringLiteral("oper1")); },
+        [] { signIn(loginWindow(), QString::fromLatin1(keyPassword)); });
+    script.waitFor(QStringLiteral("the card button"),
+        [] {
+            auto *button = mainWindowAtFirstPage()
+                ? mainWindow()->findChild<QToolButton *>(QStringLiteral("toolButtonOpenSmartCard"))
+                : nullptr;
+            return button && button->isVisible();
+        },
+        [] {
+            QTest::mouseClick(mainWindow()->findChild<QToolButton *>(
+                                  QStringLiteral("toolButtonOpenSmartCard")),
+                Qt::LeftButton);
+        });
+    script.waitFor(QStringLiteral("the card page"),
+        [] {
+            auto *card = mainWindow() ? mainWindow()->findChild<NewSmartCardWindow *>() : nullptr;
+            return card && card->isVisible();
+        },
+        [] {
+            auto *card = mainWindow()->findChild<NewSmartCardWindow *>();
+            QLineEdit *pin = card->findChild<LineEditInputFieldView *>()->findChild<QLineEdit *>();
+            pin->setFocus();
+            QTest::keyClicks(pin, QStringLiteral("12345678"));
+            QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+        });
+    script.waitFor(QStringLiteral("the sign-in window after the Logout message"),
+        [&logout, &cardResult] {
+            return logout.answered == 1 && cardResult.answered == 1 && signInAfterSessionEnd()
+                && FrameDriver::countTopLevels<NewSmartCardWindow>() == 0;
+        },
+        [] { emit loginWindow()->closeClicked(); });
+    const int code = script.run();
+    ESDK2::CardBackend::install(nullptr);
+    QVERIFY2(code == 0, qPrintable(script.failure));
+    QVERIFY2(busyAtLogout, "the Logout message came after the card sequence");
 }
 
 QTEST_MAIN(TestProgramRun)
