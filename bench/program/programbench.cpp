@@ -10,7 +10,7 @@
 // is also measured with the language "ru" against its start-up in English, in
 // the same rounds.
 //
-//   program_bench [ROUNDS]     (default 11)
+//   program_bench [ROUNDS]     (at least and by default 10)
 
 #include "dealerserver.h"
 
