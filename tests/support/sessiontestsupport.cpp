@@ -112,6 +112,11 @@ Session *CoreStandIn::start(bool addressIgnored)
     return m_session;
 }
 
+Session *CoreStandIn::session() const
+{
+    return m_session;
+}
+
 NewMainWindow *CoreStandIn::mainWindow() const
 {
     return m_view ? qobject_cast<NewMainWindow *>(m_view->window()) : nullptr;

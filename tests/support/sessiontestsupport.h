@@ -51,7 +51,7 @@ public:
     ~CoreStandIn() override;
 
     Session *start(bool addressIgnored = false);
-    Session *session() const { return m_session; }
+    Session *session() const;
     PointListView *view() const { return m_view; }
     // The session's main window and paginator, while the session lives.
     NewMainWindow *mainWindow() const;

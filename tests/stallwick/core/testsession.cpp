@@ -1,3 +1,4 @@
+#include "acos3card.h"
 #include "dealerserver.h"
 #include "fakebackend.h"
 #include "framedriver.h"
@@ -12,6 +13,7 @@
 #include "stallwick/resources/resources.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
+#include "panelry/lineeditinputfieldview.h"
 #include "panelry/newbasewidget.h"
 #include "panelry/newheaderwidget.h"
 #include "panelry/paginatorwidget.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -109,6 +112,7 @@ private slots:
     void expiryWhileLoading();
     void expiryDuringAnErrorDialog();
     void pointUpdateExpires();
+    void deletedDuringACardSequence();
 
 private:
     bool serveSeed(int points);
@@ -606,6 +610,38 @@ void TestSession::pointUpdateExpires()
     QCOMPARE(methodsAndPaths(server.requestsSince(mark)),
         (QStringList { "PUT Points/1", "PUT Points/1/Location" }));
     QVERIFY(sessionEnded());
+}
+
+// The session goes while the card page runs a sequence (which lets events
+// run at each progress line): the page leaves the main window and goes once
+// its sequence has returned.
+void TestSession::deletedDuringACardSequence()
+{
+    QVERIFY(serveSeed(80));
+    QVERIFY(openSession());
+    cards->addReader(QStringLiteral("Reader A"));
+    cards->insertCard(QStringLiteral("Reader A"), std::make_shared<Acos3Card>());
+    auto *button
+        = core->mainWindow()->findChild<QToolButton *>(QStringLiteral("toolButtonOpenSmartCard"));
+    QVERIFY(waitUntil([button] { return !button->isHidden(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<NewSmartCardWindow> card = core->mainWindow()->findChild<NewSmartCardWindow *>();
+    QVERIFY(card);
+    card->findChild<LineEditInputFieldView *>()->setValue(QStringLiteral("12345678"));
+    // The page's own message at the end of its sequence is answered.
+    DialogWatch dialogs;
+    bool deletedInSequence = false;
+    connect(card->findChild<QTextEdit *>(), &QTextEdit::textChanged, this, [&] {
+        if (!core || !card->isBusy())
+            return;
+        deletedInSequence = true;
+        core.reset();
+    });
+    QVERIFY(waitUntil([&] { return card->isButtonEnabled(); }));
+    emit card->buttonClicked();
+    QVERIFY(deletedInSequence);
+    QVERIFY(waitUntil([&] { return !card; }));
+    QCOMPARE(visibleTopLevels<NewMainWindow>(), 0);
 }
 
 QTEST_MAIN(TestSession)

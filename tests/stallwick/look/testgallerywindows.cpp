@@ -4,8 +4,11 @@
 #include "gallery.h"
 
 #include "dealerserver.h"
+#include "restclienttestsupport.h"
+#include "sessiontestsupport.h"
 #include "stallwick/core/checkversion.h"
 #include "stallwick/core/newloginwindow.h"
+#include "stallwick/core/newmainwindow.h"
 #include "stallwick/core/processwindow.h"
 #include "stallwick/core/settingswindow.h"
 #include "stallwick/core/verificationcodewindow.h"
@@ -14,6 +17,9 @@
 
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
+#include "panelry/paginatorwidget.h"
+#include "platform/data/stageuser.h"
+#include "platform/ledgerpane/pointlistview.h"
 
 #include <QLineEdit>
 #include <QTranslator>
@@ -25,8 +31,8 @@ constexpr int AnswerWait = 20000;
 
 QByteArray versionsFile(const QByteArray &version, bool required)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<versions>\n  <program version=\""
-        + version + "\" required=\"" + (required ? "1" : "0")
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<versions>\n  <program version=\"" + version
+        + "\" required=\"" + (required ? "1" : "0")
         + "\">\n    <url platform=\"windows\" arch=\"32\">http://downloads.example/stallwick-"
         + version + ".exe</url>\n  </program>\n</versions>\n";
 }
@@ -69,6 +75,7 @@ private slots:
     void updateDialogs_data();
     void updateDialogs();
     void updateErrorDialog();
+    void sessionWindows();
 
 private:
     TestHome home;
@@ -191,6 +198,58 @@ void TestGalleryWindows::updateErrorDialog()
     QVERIFY(Gallery::show(dialog));
     QVERIFY(Gallery::save(Gallery::shoot(dialog), QStringLiteral("update_error")));
     delete check;
+}
+
+// The main window at the server's first page, the result of a user road
+// with its folder link, and an error of a page load.
+void TestGalleryWindows::sessionWindows()
+{
+    using namespace SessionTestSupport;
+    if (!server.port())
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+    QTemporaryDir keys;
+    QStringList lines;
+    auto client = RestClientTestSupport::newClient(server, &lines);
+    client->setPrivateKey(RestClientTestSupport::operatorKeyCopy(keys));
+    QVERIFY(
+        RestClientTestSupport::signIn(client.get(), QString::fromLatin1(DealerServer::NorthIden),
+            QStringLiteral("oper1"), QStringLiteral("demo-oper1"))
+            .isOk());
+    const auto lists = watchLists(client.get());
+    CoreStandIn core(client.get());
+    core.start();
+    QVERIFY(waitUntil(
+        [&] { return core.mainWindow() && core.mainWindow()->isEnabled() && lists->size() == 1; }));
+    core.mainWindow()->resize(1280, 800);
+    QTest::qWait(100);
+    QVERIFY(
+        Gallery::save(Gallery::shoot(core.mainWindow()), QStringLiteral("session_main_window")));
+
+    QStringList saved;
+    DialogWatch dialogs;
+    dialogs.answer = [&saved](NewDialogWidget *dialog) {
+        const QString name = saved.isEmpty() ? QStringLiteral("session_user_saved")
+                                             : QStringLiteral("session_error");
+        if (Gallery::show(dialog) && Gallery::save(Gallery::shoot(dialog), name))
+            saved.append(name);
+        emit dialog->buttonClicked();
+    };
+    // Point 2 takes one more user, with a key.
+    IPointList *list = *lists->begin();
+    StageUser user(list->item(1)->point());
+    user.login()->setValue(QStringLiteral("kassa2_1"));
+    user.name()->setValue(QStringLiteral("Анна Ли"));
+    user.signatureType()->setValue(SignatureType::Capi);
+    user.password()->setValue(QStringLiteral("Secret-7x"));
+    emit core.view()->signaler->userCreated(&user, UserOptions(true, true, true, false));
+    QVERIFY(waitUntil([&saved] { return saved.size() == 1; }));
+
+    server.addFault(RestClientTestSupport::faultRule("GET", "points",
+        RestClientTestSupport::errorAction("Internal", 500, "Сервер временно недоступен")));
+    emit core.paginator()->pageClicked(1);
+    QVERIFY(waitUntil([&saved] { return saved.size() == 2; }));
+    server.clearFaults();
 }
 
 QTEST_MAIN(TestGalleryWindows)
