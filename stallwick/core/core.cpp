@@ -4,6 +4,7 @@
 #include "stallwick/core/authorizationprocess.h"
 #include "stallwick/core/checkversion.h"
 #include "stallwick/core/datafolder.h"
+#include "stallwick/core/newmainwindow.h"
 #include "stallwick/core/programidentity.h"
 #include "stallwick/core/programlog.h"
 #include "stallwick/core/session.h"
@@ -300,8 +301,10 @@ void Core::logout()
 
 bool Core::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType()
-        && watched->inherits("NewMainWindow") && static_cast<QWidget *>(watched)->isWindow())
-        QCoreApplication::quit();
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+        auto *window = qobject_cast<NewMainWindow *>(watched);
+        if (window && window->isWindow())
+            QCoreApplication::quit();
+    }
     return QObject::eventFilter(watched, event);
 }

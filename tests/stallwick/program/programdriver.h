@@ -135,6 +135,7 @@ public:
 
     int answered = 0;
     QString text;
+    Qt::TextFormat format = Qt::AutoText;
     // Runs when the dialog is seen, before it is answered.
     std::function<void()> onAnswer;
 
@@ -145,6 +146,7 @@ private:
         if (!dialog)
             return;
         text = dialog->text();
+        format = dialog->textFormat();
         if (onAnswer)
             onAnswer();
         if (!screenshot.isEmpty() && answered == 0)

@@ -36,13 +36,13 @@ SettingsWindow *openSettingsWindow()
     return FrameDriver::visibleTopLevel<SettingsWindow>();
 }
 
-QJsonObject signInFault(const QString &code)
+QJsonObject signInFault(const QString &code, const QString &message)
 {
     return QJsonObject { { QStringLiteral("method"), QStringLiteral("POST") },
         { QStringLiteral("path"), QStringLiteral("session") },
         { QStringLiteral("action"),
             QJsonObject { { QStringLiteral("type"), QStringLiteral("error") },
-                { QStringLiteral("code"), code } } } };
+                { QStringLiteral("code"), code }, { QStringLiteral("message"), message } } } };
 }
 
 } // namespace
@@ -310,24 +310,32 @@ void TestCore::caFileWithoutCertificateIsWarnedAbout()
 void TestCore::sessionEndDuringSignInLeavesTheWindowEditable_data()
 {
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("screenshot");
-    QTest::newRow("session expired") << "SessionExpired" << "logout_signin.png";
-    QTest::newRow("operator blocked") << "UserInactive" << QString();
+    QTest::newRow("session expired")
+        << "SessionExpired" << "The session has expired" << "logout_signin.png";
+    QTest::newRow("operator blocked") << "UserInactive" << "Оператор заблокирован" << QString();
+    QTest::newRow("markup in the server's text")
+        << "SessionExpired" << "<b>Bye</b> <a href=\"http://evil.example\">here</a>"
+        << "logout_markup.png";
 }
 
 void TestCore::sessionEndDuringSignInLeavesTheWindowEditable()
 {
     QFETCH(QString, code);
+    QFETCH(QString, message);
     QFETCH(QString, screenshot);
     writeAccounts(1, 0);
     QVERIFY(startCore());
-    server.addFault(signInFault(code));
+    server.addFault(signInFault(code, message));
     DialogAnswerer answerer(QStringLiteral("Logout"), screenshot);
     QVERIFY(signIn(loginWindow(), QStringLiteral("demo-oper1")));
     QVERIFY(QTest::qWaitFor([&] { return answerer.answered > 0; }, AnswerWait));
     QVERIFY(QTest::qWaitFor(
         [] { return loginWindow() && !loginWindow()->isWaitStateEnabled(); }, AnswerWait));
     QCOMPARE(answerer.answered, 1);
+    QCOMPARE(answerer.text, message);
+    QCOMPARE(answerer.format, Qt::PlainText);
     QCOMPARE(FrameDriver::countTopLevels<NewLoginWindow>(), 1);
     QVERIFY(loginWindow()->isEnabled());
 }
