@@ -11,7 +11,7 @@
 // on the clock and in the program's own processor time, which a busy machine
 // does not stretch.
 //
-//   program_bench [ROUNDS]     (default 11)
+//   program_bench [ROUNDS]     (at least and by default 10)
 
 #include "dealerserver.h"
 

@@ -8,6 +8,10 @@
 #include "panelry/newdialogwidget.h"
 
 #include <QJsonObject>
+#include <QNetworkProxy>
+#include <QToolButton>
+
+#include "stallwick/core/settingswindow.h"
 #include <QtTest>
 
 using namespace ProgramDriver;
@@ -22,6 +26,14 @@ Account keyOperator(const QString &login)
     account.setKeyPath(DealerServer::operatorKeyPath());
     account.setVerificationType(Account::Key);
     return account;
+}
+
+// The settings window, opened from the sign-in window's header.
+SettingsWindow *openSettingsWindow()
+{
+    QTest::mouseClick(loginWindow()->findChild<QToolButton *>(QStringLiteral("pushButtonSettings")),
+        Qt::LeftButton);
+    return FrameDriver::visibleTopLevel<SettingsWindow>();
 }
 
 QJsonObject signInFault(const QString &code)
@@ -49,6 +61,11 @@ private slots:
     void storedLanguageBeforeAnyWindow();
     void unknownLanguageStaysEnglishAndStored();
     void smsOperatorSendsUnsignedRequests();
+    void storedProxyIsTheApplicationsProxy_data();
+    void storedProxyIsTheApplicationsProxy();
+    void savedProxyIsAppliedAndStored();
+    void languageChosenInTheSettingsWindow();
+    void caFileWithoutCertificateIsWarnedAbout();
     void sessionEndDuringSignInLeavesTheWindowEditable_data();
     void sessionEndDuringSignInLeavesTheWindowEditable();
 
@@ -198,6 +215,94 @@ void TestCore::smsOperatorSendsUnsignedRequests()
     QCOMPARE(accounts.size(), 1);
     QCOMPARE(accounts.first().login(), QStringLiteral("smsoper"));
     QCOMPARE(accounts.first().verificationType(), int(Account::Sms));
+}
+
+void TestCore::storedProxyIsTheApplicationsProxy_data()
+{
+    QTest::addColumn<bool>("useProxy");
+    QTest::addColumn<int>("type");
+    QTest::newRow("proxy on") << true << int(QNetworkProxy::HttpProxy);
+    QTest::newRow("proxy off, whatever the system has") << false << int(QNetworkProxy::NoProxy);
+}
+
+void TestCore::storedProxyIsTheApplicationsProxy()
+{
+    QFETCH(bool, useProxy);
+    QFETCH(int, type);
+    ProxySettings proxy { useProxy, QStringLiteral("proxy.example"), 3128,
+        QStringLiteral("proxyuser"), QStringLiteral("proxy-pass") };
+    {
+        QScopedPointer<QSettings> store(newStore());
+        Settings(store.data(), nullptr).setProxy(proxy);
+    }
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("system.example"), 8080));
+    QVERIFY(startCore());
+    const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+    QCOMPARE(int(applied.type()), type);
+    if (useProxy) {
+        QCOMPARE(applied.hostName(), proxy.host);
+        QCOMPARE(int(applied.port()), proxy.port);
+        QCOMPARE(applied.user(), proxy.user);
+        QCOMPARE(applied.password(), proxy.password);
+    }
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// "Save" in the settings window applies the proxy at once and stores it.
+void TestCore::savedProxyIsAppliedAndStored()
+{
+    QVERIFY(startCore());
+    SettingsWindow *window = openSettingsWindow();
+    QVERIFY(window);
+    window->setProxySettings(ProxySettings { true, QStringLiteral("127.0.0.1"), 3128,
+        QStringLiteral("u"), QStringLiteral("p") });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3128));
+    QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("pushButton"))->isEnabled());
+    QScopedPointer<QSettings> store(newStore());
+    QCOMPARE(Settings(store.data(), nullptr).proxy().host, QStringLiteral("127.0.0.1"));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// A language button translates the open windows at once and is stored.
+void TestCore::languageChosenInTheSettingsWindow()
+{
+    QVERIFY(startCore());
+    SettingsWindow *window = openSettingsWindow();
+    QVERIFY(window);
+    QPushButton *russian = nullptr;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("ru"))
+            russian = button;
+    }
+    QVERIFY(russian);
+    QTest::mouseClick(russian, Qt::LeftButton);
+    QTRY_COMPARE(window->headerWidget()->title(), QStringLiteral("Настройки"));
+    emit window->closeClicked();
+    QTRY_VERIFY(loginWindow());
+    QTRY_COMPARE(loginWindow()->headerWidget()->title(), QStringLiteral("Вход"));
+    QScopedPointer<QSettings> store(newStore());
+    QCOMPARE(store->value(QStringLiteral("language")).toString(), QStringLiteral("ru"));
+    core.reset();
+    // English again for the tests that follow.
+    QScopedPointer<Core> english(new Core);
+    english->loadLanguage(QStringLiteral("en"));
+}
+
+void TestCore::caFileWithoutCertificateIsWarnedAbout()
+{
+    const QString notACertificate = home.homePath() + QStringLiteral("/ca.pem");
+    {
+        QFile file(notACertificate);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a certificate\n");
+        QScopedPointer<QSettings> store(newStore());
+        Settings(store.data(), nullptr).setCaCertificatesFile(notACertificate);
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("No certificate found in the CA certificates file ") + notACertificate));
+    core.reset(new Core);
 }
 
 // The client reports the end of a session while the operator signs in: the
