@@ -39,7 +39,7 @@
 namespace {
 
 const QString pin = QStringLiteral("24681357");
-const int rounds = 15;
+const int rounds = 18;
 const int scriptRepeats = 20;
 
 QString profileSource()
@@ -215,17 +215,29 @@ double Bench::scriptorFloor(const QList<QByteArray> &commands, bool &ok)
     return (many - once) / (scriptRepeats - 1);
 }
 
+// Each round runs the three ways in another order, so that none always
+// follows scriptor leaving the card or the page's own work.
 void Bench::measure()
 {
     for (int round = 0; round < rounds && m_ok; ++round) {
-        fillForWrite();
-        m_windowWrite.push_back(secondsOf([this] { return clickedWrite(); }, m_ok));
-        m_layerWrite.push_back(secondsOf([this] { return layerWrite(); }, m_ok));
-        m_scriptorWrite.push_back(scriptorFloor(m_writeCommands, m_ok));
-        m_page->setReadMode();
-        m_windowRead.push_back(secondsOf([this] { return clickedRead(); }, m_ok));
-        m_layerRead.push_back(secondsOf([this] { return layerRead(); }, m_ok));
-        m_scriptorRead.push_back(scriptorFloor(m_readCommands, m_ok));
+        const std::function<void()> writes[] = { [this] {
+                                                    fillForWrite();
+                                                    m_windowWrite.push_back(secondsOf(
+                                                        [this] { return clickedWrite(); }, m_ok));
+                                                },
+            [this] { m_layerWrite.push_back(secondsOf([this] { return layerWrite(); }, m_ok)); },
+            [this] { m_scriptorWrite.push_back(scriptorFloor(m_writeCommands, m_ok)); } };
+        const std::function<void()> reads[] = { [this] {
+                                                   m_page->setReadMode();
+                                                   m_windowRead.push_back(secondsOf(
+                                                       [this] { return clickedRead(); }, m_ok));
+                                               },
+            [this] { m_layerRead.push_back(secondsOf([this] { return layerRead(); }, m_ok)); },
+            [this] { m_scriptorRead.push_back(scriptorFloor(m_readCommands, m_ok)); } };
+        for (int i = 0; i < 3; ++i)
+            writes[(round + i) % 3]();
+        for (int i = 0; i < 3; ++i)
+            reads[(round + i) % 3]();
     }
 }
 

@@ -110,6 +110,9 @@ void PCSCCard_ACOS::connectionChanged()
     m_memoryKb = 0;
     m_layoutKnown = false;
     m_blocks.clear();
+    m_options.clear();
+    m_optionsWritten = false;
+    m_filesInEffect = -1;
     m_currentFile = 0;
 }
 
@@ -153,6 +156,11 @@ void PCSCCard_ACOS::recordWritten(quint16 fid, uint recordNumber, const QByteArr
 {
     if (fid == ModACOS::ACOS_FID_SECURITY)
         ++m_codeWrites;
+    if (fid == ModACOS::ACOS_FID_PERSONALIZATION && recordNumber == 0) {
+        m_optionsWritten = true;
+        if (!m_options.isEmpty())
+            m_options.replace(0, data.size(), data);
+    }
     if (fid == ModACOS::ACOS_FID_USER_FILE_MANAGEMENT && m_layoutKnown
         && recordNumber < uint(m_blocks.size()))
         m_blocks[int(recordNumber)].replace(0, data.size(), data);
@@ -217,6 +225,23 @@ QByteArray PCSCCard_ACOS::GetSerialNumber()
     return serial;
 }
 
+// The personalisation file as the card holds it, read once per connection.
+// Its file count is the one in effect unless it was written since the reset.
+bool PCSCCard_ACOS::readOptions(const QString &what, QByteArray &options)
+{
+    if (m_options.isEmpty()) {
+        QByteArray record;
+        if (!readRecordOf(ModACOS::ACOS_FID_PERSONALIZATION, 0, personalizationLength, what, record)
+            || record.size() != personalizationLength)
+            return false;
+        m_options = record;
+        if (!m_optionsWritten)
+            m_filesInEffect = quint8(record[2]);
+    }
+    options = m_options;
+    return true;
+}
+
 bool PCSCCard_ACOS::readBlock(quint8 index, const QString &what, QByteArray &block)
 {
     if (!readRecordOf(ModACOS::ACOS_FID_USER_FILE_MANAGEMENT, index, definitionLength, what, block))
@@ -230,9 +255,9 @@ bool PCSCCard_ACOS::loadLayout(const QString &what)
     if (m_layoutKnown)
         return true;
     QByteArray options;
-    if (!readRecordOf(ModACOS::ACOS_FID_PERSONALIZATION, 0, personalizationLength, what, options))
+    if (!readOptions(what, options))
         return false;
-    const int files = quint8(options[2]);
+    const int files = m_filesInEffect >= 0 ? m_filesInEffect : quint8(options[2]);
     QVector<QByteArray> blocks(files);
     for (int i = 0; i < blocks.size(); ++i)
         if (!readBlock(quint8(i), what, blocks[i]))
@@ -282,8 +307,7 @@ void PCSCCard_ACOS::ReadPersonalizationOptions(
 {
     OptionRegister = SecurityOptionRegister = N_OF_FILE = 0;
     QByteArray options;
-    if (!readRecordOf(ModACOS::ACOS_FID_PERSONALIZATION, 0, personalizationLength,
-            QStringLiteral("ReadPersonalizationOptions"), options))
+    if (!readOptions(QStringLiteral("ReadPersonalizationOptions"), options))
         return;
     OptionRegister = quint8(options[0]);
     SecurityOptionRegister = quint8(options[1]);
@@ -524,8 +548,7 @@ void PCSCCard_ACOS::WriteRecord(uint RecordNumber, QByteArray Data)
 uint PCSCCard_ACOS::GetStage()
 {
     QByteArray options;
-    if (!readRecordOf(ModACOS::ACOS_FID_PERSONALIZATION, 0, personalizationLength,
-            QStringLiteral("GetStage"), options))
+    if (!readOptions(QStringLiteral("GetStage"), options))
         return ModACOS::ACOS_STAGE_MANUFACTURING;
     return options[3] ? ModACOS::ACOS_STAGE_USER : ModACOS::ACOS_STAGE_PERSONALIZATION;
 }

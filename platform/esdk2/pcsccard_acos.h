@@ -89,6 +89,7 @@ private:
     bool cardInfo(quint8 kind, const QString &what, QByteArray &answer);
     bool eepromSize(const QString &what, uint &kilobytes);
     void recordWritten(quint16 fid, uint recordNumber, const QByteArray &data);
+    bool readOptions(const QString &what, QByteArray &options);
     bool readBlock(quint8 index, const QString &what, QByteArray &block);
     bool loadLayout(const QString &what);
     bool readDefinition(quint8 index, const QString &what, QByteArray &block);
@@ -99,6 +100,9 @@ private:
     uint m_version = 0;
     bool m_versionKnown = false;
     uint m_memoryKb = 0;
+    QByteArray m_options;
+    bool m_optionsWritten = false;
+    int m_filesInEffect = -1;
     bool m_layoutKnown = false;
     QVector<QByteArray> m_blocks;
     quint16 m_currentFile = 0;

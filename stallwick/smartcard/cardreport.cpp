@@ -63,11 +63,11 @@ QString definitionText(const ESDK2::FileInfo &file)
               .arg(ModACOS::accessConditionNames(file.readSA).join(QLatin1Char('+')),
                   ModACOS::accessConditionNames(file.writeSA).join(QLatin1Char('+')));
     if (file.recordLength == 0)
-        return QStringLiteral("%1, binary, %2 bytes, %3")
+        return QStringLiteral("%1, binary file of %2 bytes, %3")
             .arg(id)
             .arg(file.binaryFileSize)
             .arg(access);
-    return QStringLiteral("%1, %2 records of %3 bytes, %4")
+    return QStringLiteral("%1, record file of %2 x %3 bytes, %4")
         .arg(id)
         .arg(file.recordCount)
         .arg(file.recordLength)

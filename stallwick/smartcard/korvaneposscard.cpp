@@ -314,18 +314,22 @@ bool KorvanePosSCard::writeCard(const QString &readerName, const CardUserData &d
     return true;
 }
 
+// A sequence holds the card for itself from its connect to its disconnect.
+bool KorvanePosSCard::connectForSequence()
+{
+    if (!m_scard->Connect()) {
+        m_stepReason = tr("there is no ACOS3 card in the reader");
+        return false;
+    }
+    m_scard->card.BeginTransaction();
+    return true;
+}
+
 // The new file count takes effect at the card's reset: the definitions are
 // cleared after the reconnect, with the issuer code presented again.
 bool KorvanePosSCard::openForPersonalising()
 {
-    const auto connectCard = [this] {
-        if (!m_scard->Connect()) {
-            m_stepReason = tr("there is no ACOS3 card in the reader");
-            return false;
-        }
-        m_scard->card.BeginTransaction();
-        return true;
-    };
+    const auto connectCard = [this] { return connectForSequence(); };
     const auto submitIssuerCode = [this] { return m_scard->submitIC(m_codes[icIndex]); };
     const auto personalise = [this] {
         const bool written
@@ -444,12 +448,7 @@ bool KorvanePosSCard::readUserData(
         return false;
     }
     beginSequence(readerName);
-    const auto connectCard = [this] {
-        if (!m_scard->Connect())
-            m_stepReason = tr("there is no ACOS3 card in the reader");
-        return m_scard->isConnected();
-    };
-    if (!runStep(tr("Connect to reader"), connectCard))
+    if (!runStep(tr("Connect to reader"), [this] { return connectForSequence(); }))
         return stopReading();
     if (!hasKorvaneLayout()) {
         m_scard->Disconnect();
@@ -467,6 +466,7 @@ bool KorvanePosSCard::readUserData(
     result.password = texts[2];
     result.key = texts[keyFile];
     result.pin = pin;
+    m_scard->card.EndTransaction();
     emit currentAction(tr("Disconnect from reader"));
     m_scard->Disconnect();
     emit currentAction(tr("Read scard complite"));

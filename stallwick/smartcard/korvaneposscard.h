@@ -87,6 +87,7 @@ private:
     void onKitException(const QString &source, const QString &text);
 
     bool writeCard(const QString &readerName, const CardUserData &data, int keyBytes);
+    bool connectForSequence();
     bool openForPersonalising();
     bool writeCodes();
     bool writeLayout();

@@ -80,6 +80,7 @@ private slots:
     void foreignCardsGetNoPin_data();
     void foreignCardsGetNoPin();
     void noSecretInAnyText();
+    void cardReportSaysWhatTheCardIs();
 
 private:
     bool write(KorvanePosSCard &card, const CardUserData &data = sampleData());
@@ -531,6 +532,23 @@ void TestKorvanePosSCard::noSecretInAnyText()
     const QString all = (texts + messages).join(QLatin1Char('\n'));
     for (const QString &secret : secrets)
         QVERIFY2(!all.contains(secret), qPrintable(secret));
+}
+
+void TestKorvanePosSCard::cardReportSaysWhatTheCardIs()
+{
+    KorvanePosSCard card;
+    QVERIFY(write(card));
+    const QString report = card.cardReport(reader);
+    for (const QString &line :
+        { QStringLiteral("Reader:\tReader A\n"), QStringLiteral("Card inserted:\tyes\n"),
+            QStringLiteral("Serial number:\t41 43 53 33 00 00 00 01\n"),
+            QStringLiteral("Version:\tACOS_3_32K\n"), QStringLiteral("Files:\t5\n"),
+            QStringLiteral("Option register:\tACCOUNT\n"),
+            QStringLiteral("File 4:\tF004, record file of 1 x 32 bytes, read PIN, write PIN\n") })
+        QVERIFY2(report.contains(line), qPrintable(report));
+    QCOMPARE(m_backend->connectionCount(), 0);
+    m_backend->removeCard(reader);
+    QCOMPARE(card.cardReport(reader).count(QLatin1Char('\n')), 3);
 }
 
 QTEST_GUILESS_MAIN(TestKorvanePosSCard)

@@ -10,8 +10,10 @@
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
+#include "stallwick/core/settings.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 
+#include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
 #include <memory>
@@ -66,6 +68,7 @@ private slots:
     void enterActsAsTheButton();
     void writeThroughThePage();
     void failureEndsWithADialog();
+    void profileFromTheSetting();
     void readShowsTheSummary();
     void wrongPinThenTheRightOne();
     void shortPinReadSendsNothing();
@@ -307,6 +310,27 @@ void TestNewSmartCardWindow::failureEndsWithADialog()
     emit page.buttonClicked();
     QCOMPARE(dialogs.seen.last(),
         QStringLiteral("PIN error|Error in user data: PIN empty or less important digits 8."));
+}
+
+// The setting names the profile; the file beside the settings file is then
+// not read.
+void TestNewSmartCardWindow::profileFromTheSetting()
+{
+    prepareBlankCard();
+    const QString elsewhere = m_home.homePath() + QStringLiteral("/profiles/cards.conf");
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+    QVERIFY(QFile::rename(profilePath(), elsewhere));
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Fenwary"),
+            QStringLiteral("Fenwary Stallwick"));
+        Settings(&store, nullptr).setCardProfilePath(elsewhere);
+    }
+    NewSmartCardWindow page;
+    fillForWrite(page);
+    DialogCatcher dialogs;
+    emit page.buttonClicked();
+    QVERIFY2(dialogs.seen.isEmpty(), qPrintable(dialogs.seen.join('\n')));
+    QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
 }
 
 void TestNewSmartCardWindow::readShowsTheSummary()

@@ -311,19 +311,21 @@ void TestSmartCardOverPcscd::pinListByteForByte()
     data.pointId = QStringLiteral("1042");
     data.login = login;
     data.pin = pin;
-    const QByteArray written = readFileBytes(path);
-    QByteArray expected;
+    // Each entry is dated with a minute within the writes.
+    QList<QByteArray> entries;
     for (QDateTime minute = start; minute.toString("yyyyMMddhhmm") <= end.toString("yyyyMMddhhmm");
-         minute = minute.addSecs(60)) {
-        if (written.startsWith(PinListFile::entry(data, minute)))
-            expected = PinListFile::entry(data, minute);
-    }
-    QVERIFY2(!expected.isEmpty(), written.constData());
-    QVERIFY(written.startsWith(expected));
+         minute = minute.addSecs(60))
+        entries << PinListFile::entry(data, minute);
+    const QByteArray written = readFileBytes(path);
+    bool matched = false;
+    for (const QByteArray &first : qAsConst(entries))
+        for (const QByteArray &second : qAsConst(entries))
+            matched = matched || written == first + second;
+    QVERIFY2(matched, written.constData());
+    QVERIFY(written.startsWith("---------------------------------\r\nDate:\t\t"));
     QCOMPARE(written.count("---------------------------------\r\n"), 4);
     QCOMPARE(written.count('\n'), written.count("\r\n"));
-    QVERIFY(written.contains("Login:\tm\xc3\xbcller\r\n"));
-    QCOMPARE(written.size(), 2 * expected.size());
+    QVERIFY(written.contains("Point ID:\t1042\r\nLogin:\tm\xc3\xbcller\r\nPIN:\t\t24681357\r\n"));
 }
 
 QTEST_MAIN(TestSmartCardOverPcscd)
