@@ -7,8 +7,9 @@
 //    at its first page, after a sign-in as the demo key operator; the baseline
 //    maximized).
 // Prints the medians and the ratios program / baseline. The program's start-up
-// is also measured with the language "ru" against its start-up in English, in
-// the same rounds.
+// is also measured with the language "ru" against English, in the same rounds:
+// on the clock and in the program's own processor time, which a busy machine
+// does not stretch.
 //
 //   program_bench [ROUNDS]     (at least and by default 10)
 
@@ -39,6 +40,7 @@ struct Sample
     bool ok = false;
     double milliseconds = 0;
     double kilobytes = 0;
+    double processorMilliseconds = 0;
 };
 
 double median(QVector<double> values)
@@ -139,6 +141,7 @@ Sample run(const QString &program, const QStringList &arguments, const QString &
     sample.milliseconds = clock.nsecsElapsed() / 1e6;
     sample.ok = words.value(0) == "exposed";
     sample.kilobytes = words.value(1).toDouble();
+    sample.processorMilliseconds = words.value(2).toDouble();
     if (!child.waitForFinished(ChildTimeout)) {
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
@@ -180,35 +183,39 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "program_bench: could not start the dealer server or Xvfb\n");
         return 1;
     }
-    QVector<double> programStart, baselineStart, programMemory, baselineMemory, russianStart;
+    QVector<double> programStart, baselineStart, programMemory, baselineMemory;
+    QVector<double> englishStart, russianStart, englishProcessor, russianProcessor;
     for (int round = 0; round < rounds; ++round) {
-        // Each round turns which kind runs first.
-        for (int turn = 0; turn < 3; ++turn) {
-            switch ((round + turn) % 3) {
-            case 0:
+        // Each round swaps which kind runs first.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0)
                 measure(QStringLiteral(PROGRAM_PROBE), QStringLiteral("--main-window"),
                     display.display, programStart, programMemory);
-                break;
-            case 1:
+            else
                 measure(QStringLiteral(MINIMAL_PROGRAM), QStringLiteral("--maximized"),
                     display.display, baselineStart, baselineMemory);
-                break;
-            default:
-                if (storeLanguage(QStringLiteral("ru"))) {
-                    const Sample start = run(QStringLiteral(PROGRAM_PROBE), {}, display.display);
-                    if (start.ok)
-                        russianStart.append(start.milliseconds);
-                }
-                storeLanguage(QString());
+        }
+        // The program's start-up in English and in Russian, back to back, the
+        // order swapped each round.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool russian = (round + turn) % 2 == 0;
+            if (!storeLanguage(russian ? QStringLiteral("ru") : QStringLiteral("en")))
+                continue;
+            const Sample start = run(QStringLiteral(PROGRAM_PROBE), {}, display.display);
+            if (start.ok) {
+                (russian ? russianStart : englishStart).append(start.milliseconds);
+                (russian ? russianProcessor : englishProcessor)
+                    .append(start.processorMilliseconds);
             }
         }
+        storeLanguage(QString());
     }
     report("start-up", "ms", programStart, baselineStart, 3);
     report("VmRSS", "kB", programMemory, baselineMemory, 2);
-    // The same program's start-up, in Russian against English.
-    report("ru / en", "ms", russianStart, programStart, 1.1);
+    report("ru / en", "ms", russianStart, englishStart, 1.1);
+    report("ru / en", "ms cpu", russianProcessor, englishProcessor, 1.1);
     return programStart.size() == rounds && programMemory.size() == rounds
-            && russianStart.size() == rounds
+            && russianStart.size() == rounds && englishStart.size() == rounds
         ? 0
         : 1;
 }

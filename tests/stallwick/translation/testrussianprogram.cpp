@@ -11,6 +11,7 @@
 #include "fakebackend.h"
 
 #include "panelry/abstractfieldview.h"
+#include "platform/ledgerpane/addressview.h"
 #include "platform/ledgerpane/pointitemlistview.h"
 #include "platform/ledgerpane/pointlistview.h"
 #include "platform/ledgerpane/pointview.h"
@@ -332,6 +333,14 @@ void TestRussianProgram::mainWindowAndPointForms()
     QVERIFY(form);
     QCOMPARE(form->headerWidget()->title(), QStringLiteral("Редактирование точки"));
     inspect(window, QStringLiteral("point_edit"));
+
+    QTest::mouseClick(form->findChild<AbstractFieldView *>(QStringLiteral("fieldAddress"))
+                          ->findChild<QToolButton *>(QStringLiteral("toolButtonEdit")),
+        Qt::LeftButton);
+    AddressView *address = shownForm<AddressView>();
+    QVERIFY(address);
+    QCOMPARE(address->headerWidget()->title(), QStringLiteral("Редактирование адреса"));
+    inspect(window, QStringLiteral("address"));
 }
 
 // A user of a "Cashin" point created with its settings file: the form and
