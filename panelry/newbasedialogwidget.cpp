@@ -46,6 +46,26 @@ int NewBaseDialogWidget::exec()
     return m_result;
 }
 
+void NewBaseDialogWidget::setVisible(bool visible)
+{
+    if (visible)
+        fitToContent();
+    NewBaseWidget::setVisible(visible);
+}
+
+// On first showing, a window is sized from its size hint, in which a wrapped
+// text is measured at the narrower width the text prefers; once widened to
+// the frame's minimum width the text needs fewer lines, and the lines saved
+// are left as a blank band under the buttons. The height is measured at the
+// width the frame is shown with instead.
+void NewBaseDialogWidget::fitToContent()
+{
+    if (!isWindow() || testAttribute(Qt::WA_Resized) || !hasHeightForWidth())
+        return;
+    adjustSize();
+    resize(width(), qMax(minimumHeight(), heightForWidth(width())));
+}
+
 void NewBaseDialogWidget::finish(int result)
 {
     if (!m_loop || !m_loop->isRunning())

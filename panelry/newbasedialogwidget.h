@@ -15,6 +15,10 @@ public:
     explicit NewBaseDialogWidget(QWidget *parent = nullptr);
     ~NewBaseDialogWidget() override;
 
+    // A window not sized by its caller is first shown as high as its content
+    // at the width it is shown with.
+    void setVisible(bool visible) override;
+
 public slots:
     // Shows the frame and waits. The frame may be deleted or closed by the
     // window system meanwhile: exec() then returns 2. A call made while
@@ -30,6 +34,7 @@ private slots:
     void onCloseClicked();
 
 private:
+    void fitToContent();
     void finish(int result);
 
     int m_result = 0;

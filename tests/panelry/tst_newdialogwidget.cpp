@@ -8,11 +8,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 using FrameDriver::later;
 using FrameDriver::visibleTopLevel;
@@ -101,6 +104,8 @@ private slots:
     void infoIconFollowsTheErrorFlag_data();
     void infoIconFollowsTheErrorFlag();
     void infoPlainTextShowsMarkupLiterally();
+    void messageFitsItsText_data();
+    void messageFitsItsText();
     void input_data();
     void input();
     void links_data();
@@ -242,6 +247,64 @@ void TestNewDialogWidget::infoPlainTextShowsMarkupLiterally()
     QCOMPARE(shown, serverText);
     // The tags are drawn as characters, so the plain text needs more room.
     QVERIFY(plainHint.width() > richHint.width());
+    QVERIFY(!watchdog.fired());
+}
+
+void TestNewDialogWidget::messageFitsItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("waits");
+
+    const QString shortLine = QStringLiteral("The point was saved.");
+    const QString longPath
+        = QStringLiteral("Files for this user saved to folder /home/operator/Documents/Stallwick/"
+                         "keys/p2_Rynok_tochka_2/ukassa2_1_Anna_Li");
+    const QString twoPaths
+        = QStringLiteral("These files could not be written: /home/operator/Documents/Stallwick/"
+                         "keys/p1_Kiosk_1/uop7_Anna_Li/uop7_Anna_Li_QR.png, /home/operator/"
+                         "Documents/Stallwick/keys/p1_Kiosk_1/uop7_Anna_Li/settings.ini");
+    QTest::newRow("one short line, info") << shortLine << true;
+    QTest::newRow("a long path that wraps, info") << longPath << true;
+    QTest::newRow("two paths, info") << twoPaths << true;
+    QTest::newRow("a long path that wraps, shown without waiting") << longPath << false;
+}
+
+// The frame is as high as its content at the width it is shown with, also
+// when the text wraps: no blank band under the button, no text cut off.
+void TestNewDialogWidget::messageFitsItsText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, waits);
+    FrameDriver::Watchdog watchdog;
+    int blankBelow = -1;
+    int bottomRow = -2;
+    bool textWhole = false;
+    const auto measure = [&] {
+        NewDialogWidget *dialog = visibleTopLevel<NewDialogWidget>();
+        if (!dialog)
+            return;
+        QPushButton *button = mainButton(dialog);
+        blankBelow = dialog->height() - button->mapTo(dialog, QPoint(0, button->height())).y();
+        bottomRow
+            = dialog->findChild<QLayout *>(QStringLiteral("layoutBottom"))->sizeHint().height();
+        QLabel *label = labelText(dialog);
+        textWhole = label->height() >= label->heightForWidth(label->width());
+        emit dialog->closeClicked();
+    };
+
+    if (waits) {
+        later(measure);
+        QCOMPARE(NewDialogWidget::info(QStringLiteral("Title"), text, false), 2);
+    } else {
+        std::unique_ptr<NewDialogWidget> dialog(
+            NewDialogWidget::message(QStringLiteral("Title"), text, false));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        measure();
+    }
+    QVERIFY(textWhole);
+    // Under the button only the row of the (hidden) side buttons.
+    QCOMPARE(blankBelow, bottomRow);
     QVERIFY(!watchdog.fired());
 }
 
