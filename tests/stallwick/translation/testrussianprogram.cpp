@@ -294,11 +294,9 @@ NewMainWindow *TestRussianProgram::signInToMainWindow()
             return view && !view->pointRows().isEmpty() && view->pointRows().first()->item();
         },
         AnswerWait);
-    // Xvfb has no window manager to maximize the window as the program asks.
-    NewMainWindow *window = mainWindow();
-    if (window)
-        window->setGeometry(window->screen()->availableGeometry());
-    return window;
+    // The list lays its new rows out once the events queued with them ran.
+    QApplication::processEvents();
+    return mainWindow();
 }
 
 bool TestRussianProgram::searchFor(const QString &text, int pointId)
