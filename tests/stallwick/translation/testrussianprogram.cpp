@@ -173,6 +173,7 @@ bool TestRussianProgram::startCore()
 void TestRussianProgram::inspect(QWidget *window, const QString &name)
 {
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    WidgetTexts::settleLayouts();
     QVERIFY(window->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/ru/%1/%2.png")
                                     .arg(QGuiApplication::platformName(), name)));
     const QStringList english = WidgetTexts::englishLeft(window);
