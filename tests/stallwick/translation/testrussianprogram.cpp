@@ -295,8 +295,6 @@ NewMainWindow *TestRussianProgram::signInToMainWindow()
             return view && !view->pointRows().isEmpty() && view->pointRows().first()->item();
         },
         AnswerWait);
-    // The list lays its new rows out once the events queued with them ran.
-    QApplication::processEvents();
     return mainWindow();
 }
 
