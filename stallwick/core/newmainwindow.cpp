@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -233,6 +234,19 @@ QString NewMainWindow::searchText() const
 void NewMainWindow::setSmartCardButtonVisible(bool visible)
 {
     m_toolButtonOpenSmartCard->setVisible(visible);
+}
+
+void NewMainWindow::showMaximizedOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    const QSize needed = minimumSizeHint();
+    if (available.width() >= needed.width() && available.height() >= needed.height()) {
+        setGeometry(available);
+        showMaximized();
+        return;
+    }
+    setGeometry(QRect(available.topLeft(), available.size().expandedTo(needed)));
+    show();
 }
 
 void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)

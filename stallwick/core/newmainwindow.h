@@ -29,6 +29,11 @@ public:
 
     QString searchText() const;
     void setSmartCardButtonVisible(bool visible);
+    // Shows the window maximized over the available area of its screen.
+    // Where no window manager maximizes it, it takes that area by itself; on
+    // a screen too small for what its layout needs, it is shown normal at
+    // that size instead of squeezed.
+    void showMaximizedOnScreen();
     // Shows widget in the overlay, or closes the overlay for null. A widget
     // the overlay takes away is deleted when deleteOnRemove is set, else
     // hidden.

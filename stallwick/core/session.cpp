@@ -238,7 +238,7 @@ void Session::onRepositoryPointListLoaded(IPointList *list, int total, const Rep
     }
     if (loadingDialog) {
         delete loadingDialog;
-        mainWindow->showMaximized();
+        mainWindow->showMaximizedOnScreen();
     } else if (list->count() == 0 && lookUpPointId(list)) {
         return;
     }

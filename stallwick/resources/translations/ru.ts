@@ -175,7 +175,7 @@
     </message>
     <message>
         <source>Key not written to the card: %1 bytes, the card holds %2</source>
-        <translation>Ключ не записан на смарт-карту: %1 байт, смарт-карта вмещает %2</translation>
+        <translation>Ключ не записан на смарт-карту: длина ключа %1 Б, смарт-карта вмещает %2 Б</translation>
     </message>
     <message>
         <source>No PIN list entry was written: %1</source>
@@ -415,7 +415,7 @@
     <name>NewSmartCardWindow</name>
     <message>
         <source>%1 bytes</source>
-        <translation>%1 байт</translation>
+        <translation>%1 Б</translation>
     </message>
     <message>
         <source>Card readers</source>

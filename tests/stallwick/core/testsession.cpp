@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -253,7 +254,7 @@ void TestSession::firstPage()
     QCOMPARE(visibleTopLevels<ProcessWindow>(), 0);
     NewMainWindow *window = core->mainWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Stallwick 3.15 - ООО «Корвейн Север»"));
-    QVERIFY(window->isMaximized());
+    QVERIFY(window->frameGeometry().contains(window->screen()->availableGeometry()));
     QCOMPARE(methodsAndPaths(server.requestsSince(mark)),
         (QStringList { "GET Me", "GET Points/LocationTypes", "GET PointTypes",
             "GET PointSignatureTypes", "GET Points" }));

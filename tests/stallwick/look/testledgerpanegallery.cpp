@@ -23,6 +23,9 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -50,6 +53,52 @@ template<class Form> Form *announcedForm(const QSignalSpy &changed)
     return view ? qobject_cast<Form *>(view->widget()) : nullptr;
 }
 
+// What is wrong with the paginator's layout as shown: a button or label
+// narrower than its text needs, outside the bar, or over another one.
+QString paginatorLayoutFault(const PaginatorWidget *paginator)
+{
+    QList<const QWidget *> controls;
+    for (const QWidget *control : paginator->findChildren<QWidget *>()) {
+        if ((qobject_cast<const QPushButton *>(control) || qobject_cast<const QLabel *>(control))
+            && control->isVisibleTo(paginator))
+            controls.append(control);
+    }
+    for (int i = 0; i < controls.size(); ++i) {
+        const QWidget *control = controls.at(i);
+        const QRect place(control->mapTo(paginator, QPoint()), control->size());
+        const QString name = control->property("text").toString();
+        if (place.width() < control->sizeHint().width())
+            return QStringLiteral("\"%1\" is narrower than its text").arg(name);
+        if (!paginator->rect().contains(place))
+            return QStringLiteral("\"%1\" lies outside the bar").arg(name);
+        for (int j = 0; j < i; ++j) {
+            const QWidget *other = controls.at(j);
+            if (place.intersects(QRect(other->mapTo(paginator, QPoint()), other->size())))
+                return QStringLiteral("\"%1\" lies over \"%2\"")
+                    .arg(name, other->property("text").toString());
+        }
+    }
+    return QString();
+}
+
+// A paginator with every page button, the navigation and the per-page bar
+// shown.
+PaginatorWidget *fullPaginator()
+{
+    auto *paginator = new PaginatorWidget(9, { 25, 50 });
+    paginator->setCurrentPerPage(25);
+    paginator->setCount(300);
+    paginator->setCurrentPage(0);
+    return paginator;
+}
+
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("Russian") << QStringLiteral("ru");
+}
+
 } // namespace
 
 class TestLedgerpaneGallery : public QObject
@@ -67,8 +116,17 @@ private slots:
     void addressFormWithHits();
     void userForm();
     void mainWindowWithForm();
+    void paginatorAtItsNarrowest_data();
+    void paginatorAtItsNarrowest();
+    void mainWindowFillsScreen_data();
+    void mainWindowFillsScreen();
 
 private:
+    // Installs the compiled-in translation of the language for the current
+    // test function ("en" needs none).
+    bool translateInto(const QString &language);
+
+    QTranslator m_translator;
     std::unique_ptr<LedgerpaneConfigV2> m_config;
     std::unique_ptr<IPointList> m_list;
 };
@@ -91,6 +149,15 @@ void TestLedgerpaneGallery::cleanup()
         window->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_list.reset();
+    QCoreApplication::removeTranslator(&m_translator);
+}
+
+bool TestLedgerpaneGallery::translateInto(const QString &language)
+{
+    if (language == QLatin1String("en"))
+        return true;
+    return m_translator.load(language, QStringLiteral(":/language"))
+        && QCoreApplication::installTranslator(&m_translator);
 }
 
 void TestLedgerpaneGallery::pointList()
@@ -205,6 +272,65 @@ void TestLedgerpaneGallery::mainWindowWithForm()
     QVERIFY(form);
     QTRY_VERIFY(form->isVisible());
     QVERIFY(Gallery::save(Gallery::shoot(&window), QStringLiteral("main_window_form")));
+}
+
+void TestLedgerpaneGallery::paginatorAtItsNarrowest_data()
+{
+    addLanguageRows();
+}
+
+// Alone and asked to be narrow, the bar keeps the width its buttons and
+// texts need.
+void TestLedgerpaneGallery::paginatorAtItsNarrowest()
+{
+    QFETCH(QString, language);
+    QVERIFY(translateInto(language));
+    PaginatorWidget *paginator = fullPaginator();
+    paginator->resize(200, 40);
+    QVERIFY(Gallery::show(paginator));
+    paginator->resize(200, 40);
+    QApplication::processEvents();
+    const QString fault = paginatorLayoutFault(paginator);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(Gallery::save(
+        Gallery::shoot(paginator), QStringLiteral("paginator_narrowest_") + language));
+}
+
+void TestLedgerpaneGallery::mainWindowFillsScreen_data()
+{
+    addLanguageRows();
+}
+
+// Shown as the session shows it, the main window covers its screen's
+// available area, also where no window manager maximizes it; on a screen
+// smaller than its layout needs (offscreen's 800 x 600) it keeps that size
+// and the paginator is laid out whole instead of squeezed.
+void TestLedgerpaneGallery::mainWindowFillsScreen()
+{
+    QFETCH(QString, language);
+    QVERIFY(translateInto(language));
+    auto *view = new PointListView(false);
+    PaginatorWidget *paginator = fullPaginator();
+    NewMainWindow window(view, paginator);
+    view->setConfig(m_config.get());
+    view->setPointList(m_list.get());
+    window.showMaximizedOnScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+
+    const QRect available = window.screen()->availableGeometry();
+    const QSize needed = window.minimumSizeHint();
+    QVERIFY2(window.frameGeometry().contains(available),
+        qPrintable(QStringLiteral("the window lies at %1,%2 %3x%4 on a screen area of %5x%6")
+                       .arg(window.x()).arg(window.y()).arg(window.width())
+                       .arg(window.height()).arg(available.width()).arg(available.height())));
+    const QString fault = paginatorLayoutFault(paginator);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(window.width() >= needed.width() && window.height() >= needed.height());
+    QCOMPARE(window.isMaximized(),
+        available.width() >= needed.width() && available.height() >= needed.height());
+    QVERIFY(Gallery::save(
+        Gallery::shoot(&window), QStringLiteral("main_window_on_screen_") + language));
 }
 
 QTEST_MAIN(TestLedgerpaneGallery)

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QDirIterator>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSslConfiguration>
 #include <QWindow>
 #include <QtTest>
@@ -42,11 +43,13 @@ PaginatorWidget *paginatorOf(NewMainWindow *window)
     return window->findChild<PaginatorWidget *>();
 }
 
-// The main window maximized with its first page shown.
+// The main window over its screen's available area (also where no window
+// manager maximizes it) with its first page shown.
 bool mainWindowAtFirstPage()
 {
     NewMainWindow *window = mainWindow();
-    return window && window->isMaximized() && window->isEnabled() && paginatorOf(window)
+    return window && window->frameGeometry().contains(window->screen()->availableGeometry())
+        && window->isEnabled() && paginatorOf(window)
         && paginatorOf(window)->count() > 0;
 }
 

@@ -141,6 +141,7 @@ void TestRussianInterface::signInWindow()
     QCOMPARE(window.headerWidget()->title(), QStringLiteral("Вход"));
     QCOMPARE(window.buttonText(), QStringLiteral("Войти"));
     window.setVerificationType(1);
+    WidgetTexts::settleLayouts();
     QVERIFY2(WidgetTexts::englishLeft(&window).isEmpty(),
         qPrintable(WidgetTexts::englishLeft(&window).join(" | ")));
     QVERIFY2(WidgetTexts::clipped(&window).isEmpty(),
@@ -154,6 +155,7 @@ void TestRussianInterface::settingsWindow()
     window.setLanguages({ QStringLiteral("en"), QStringLiteral("ru") }, QStringLiteral("ru"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WidgetTexts::settleLayouts();
     QCOMPARE(window.headerWidget()->title(), QStringLiteral("Настройки"));
     QCOMPARE(window.buttonText(), QStringLiteral("Сохранить"));
     QVERIFY2(WidgetTexts::englishLeft(&window).isEmpty(),

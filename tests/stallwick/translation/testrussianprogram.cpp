@@ -173,6 +173,7 @@ bool TestRussianProgram::startCore()
 void TestRussianProgram::inspect(QWidget *window, const QString &name)
 {
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    WidgetTexts::settleLayouts();
     QVERIFY(window->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/ru/%1/%2.png")
                                     .arg(QGuiApplication::platformName(), name)));
     const QStringList english = WidgetTexts::englishLeft(window);
@@ -294,11 +295,7 @@ NewMainWindow *TestRussianProgram::signInToMainWindow()
             return view && !view->pointRows().isEmpty() && view->pointRows().first()->item();
         },
         AnswerWait);
-    // Xvfb has no window manager to maximize the window as the program asks.
-    NewMainWindow *window = mainWindow();
-    if (window)
-        window->setGeometry(window->screen()->availableGeometry());
-    return window;
+    return mainWindow();
 }
 
 bool TestRussianProgram::searchFor(const QString &text, int pointId)

@@ -60,6 +60,7 @@ void TestRussianSmartCard::initTestCase()
 
 void TestRussianSmartCard::inspect(NewSmartCardWindow &page, const QString &screenshot)
 {
+    WidgetTexts::settleLayouts();
     QVERIFY2(WidgetTexts::englishLeft(&page).isEmpty(),
         qPrintable(WidgetTexts::englishLeft(&page).join(" | ")));
     QVERIFY2(
@@ -84,7 +85,7 @@ void TestRussianSmartCard::writeThenRead()
     const QStringList written = logText(page).split(QLatin1Char('\n'));
     QCOMPARE(written.mid(0, 5),
         QStringList(
-            { "Данные для записи:", "ID точки:\t1042", "Логин:\tivan", "Ключ:\t3 байт", "" }));
+            { "Данные для записи:", "ID точки:\t1042", "Логин:\tivan", "Ключ:\t3 Б", "" }));
     QCOMPARE(
         written.value(6), "Начало записи данных пользователя на смарт-карту, карт-ридер " + reader);
     QCOMPARE(written.mid(written.size() - 2),
@@ -96,7 +97,7 @@ void TestRussianSmartCard::writeThenRead()
     emit page.buttonClicked();
     QVERIFY2(
         logText(page).endsWith(frame
-            + "\nДанные со смарт-карты:\nID точки:\t1042\nЛогин:\tivan\nКлюч:\t3 байт\n\n" + frame),
+            + "\nДанные со смарт-карты:\nID точки:\t1042\nЛогин:\tivan\nКлюч:\t3 Б\n\n" + frame),
         qPrintable(logText(page)));
     inspect(page, QStringLiteral("ru_smartcard_read.png"));
 }

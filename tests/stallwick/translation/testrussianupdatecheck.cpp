@@ -108,6 +108,7 @@ void TestRussianUpdateCheck::dialog()
     QVERIFY(QTest::qWaitFor(
         [&dialog] { return (dialog = FrameDriver::visibleTopLevel<NewDialogWidget>()); }, 20000));
 
+    WidgetTexts::settleLayouts();
     QCOMPARE(dialog->headerWidget()->title(), QStringLiteral("Проверка обновлений"));
     QCOMPARE(shownText(dialog).trimmed(), text);
     QCOMPARE(dialog->buttonText(), button);

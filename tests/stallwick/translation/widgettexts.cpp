@@ -3,8 +3,11 @@
 #include "tsfile.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextDocument>
 #include <QWidget>
@@ -71,9 +74,21 @@ bool isClipped(const QAbstractButton *button)
     return button->fontMetrics().horizontalAdvance(text) + iconWidth > button->width();
 }
 
+// A form scrolls sideways when a caption or field is wider than the form.
+bool isCutAcross(const QAbstractScrollArea *area)
+{
+    return area && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn
+        && area->horizontalScrollBar()->isVisibleTo(area);
+}
+
 }
 
 namespace WidgetTexts {
+
+void settleLayouts()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 QStringList englishLeft(const QWidget *window)
 {
@@ -111,6 +126,8 @@ QStringList clipped(const QWidget *window)
             found << widget->objectName() + QStringLiteral(": ") + label->text();
         if (button && isClipped(button))
             found << widget->objectName() + QStringLiteral(": ") + button->text();
+        if (isCutAcross(qobject_cast<const QAbstractScrollArea *>(widget)))
+            found << widget->objectName() + QStringLiteral(": content wider than its view");
     }
     return found;
 }

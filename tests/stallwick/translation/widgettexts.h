@@ -17,8 +17,14 @@ QStringList englishLeft(const QWidget *window);
 // an entry whose Russian text differs from it.
 QStringList englishLines(const QString &text);
 
+// Lets the layouts waiting to be redone catch up, as they do before the
+// window is painted on screen; a screenshot or a check made right after
+// showing a window would otherwise see the sizes of the moment before.
+void settleLayouts();
+
 // Every visible single-line label or button text that is wider than the room
-// its widget has, as "object name: text".
+// its widget has, as "object name: text", and every view whose content is
+// wider than itself, as "object name: content wider than its view".
 QStringList clipped(const QWidget *window);
 
 }
