@@ -119,6 +119,7 @@ private slots:
     void userRoad();
     void refusedCreate_data();
     void refusedCreate();
+    void failedKeyUpdateKeepsTheOldKeys_data();
     void failedKeyUpdateKeepsTheOldKeys();
     void keysFolderRefused();
     void expiryAfterKeyGeneration();
@@ -478,10 +479,25 @@ void TestSessionUserRoad::refusedCreate()
     QCOMPARE(form->user()->publicKey()->value(), QByteArray());
 }
 
-// A changed user whose key is regenerated, and whose key update fails,
-// keeps the key files of the first road byte for byte.
+void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys_data()
+{
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<bool>("expires");
+
+    QTest::newRow("the update fails") << errorAction("Internal", 500) << false;
+    // The session goes inside the client's signal, and the key manager
+    // with it.
+    QTest::newRow("the session expires on the update")
+        << errorAction("SessionExpired", 401) << true;
+}
+
+// A changed user whose key is regenerated, and whose key update fails or
+// ends the session, keeps the key files of the first road byte for byte.
 void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
 {
+    QFETCH(QJsonObject, action);
+    QFETCH(bool, expires);
+
     UserView *form = openNewUserForm(CapiPoint);
     QVERIFY(form);
     DialogWatch dialogs;
@@ -496,17 +512,23 @@ void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
         before.insert(name, readFileBytes(userFolder + '/' + name));
     QCOMPARE(before.size(), 4);
 
-    server.addFault(faultRule("PUT", "points/*/users/*/key", errorAction("Internal", 500)));
+    server.addFault(faultRule("PUT", "points/*/users/*/key", action));
     form = openUserForm(CapiPoint, 0);
     QVERIFY(form);
     announced.clear();
     const int mark = server.requestMark();
     form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
     emit form->buttonClicked();
-    QVERIFY(waitForResult(announced, form));
+    if (expires) {
+        QVERIFY(waitUntil([this] { return core->disconnected == 1; }, KeyWait));
+        QVERIFY(!core->session());
+        QCOMPARE(dialogs.seen.size(), 1);
+    } else {
+        QVERIFY(waitForResult(announced, form));
+        QCOMPARE(dialogs.seen.size(), 2);
+        QCOMPARE(dialogs.seen.at(1).title, QStringLiteral("Error update a user"));
+    }
 
-    QCOMPARE(dialogs.seen.size(), 2);
-    QCOMPARE(dialogs.seen.at(1).title, QStringLiteral("Error update a user"));
     QCOMPARE(methodsAndPaths(userRequests(mark)), QStringList { "PUT Points/1/Users/op7/Key" });
     QMap<QString, QByteArray> after;
     for (const QString &name : filesIn(userFolder))
