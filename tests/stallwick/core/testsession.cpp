@@ -608,6 +608,8 @@ void TestSession::pointUpdateExpires()
     const int mark = server.requestMark();
     emit core->view()->signaler->pointUpdated(point);
     QVERIFY(waitUntil([this] { return core->disconnected == 1; }));
+    QTest::qWait(100);
+    QCOMPARE(core->disconnected, 1);
     QCOMPARE(methodsAndPaths(server.requestsSince(mark)),
         (QStringList { "PUT Points/1", "PUT Points/1/Location" }));
     QVERIFY(sessionEnded());
