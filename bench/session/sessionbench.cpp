@@ -9,7 +9,8 @@
 //   that deletes each list (each in a child process of its own);
 // - a page change at 50 points a page, from the click to the painted list,
 //   next to the bare RestClient round trip for the same page, and the part of
-//   it that the view alone takes (setPointList of a fetched page to its paint).
+//   it that the view alone takes (setPointList of a fetched page to its paint)
+//   and that of switching the main window off and on around the request.
 //
 // Run it on a quiet machine: session_bench [--roads N] [--loads N] [--pages N]
 
@@ -182,6 +183,7 @@ private:
     IPointList *fetchPage(RestClient *client, int page, double *milliseconds = nullptr);
     bool loadPageBare(RestClient *client, int page, double *milliseconds = nullptr);
     double viewAlone(Signed &session, RestClient *bare, int pages);
+    double busyToggle(Signed &session, int times);
     IStagePoint *rsaPoint(Signed &session);
 
     TestHome home;
@@ -326,6 +328,23 @@ double Bench::viewAlone(Signed &session, RestClient *bare, int pages)
     return median(times);
 }
 
+// The main window switched off and on again with a page of rows in it, as a
+// page load does around its request; the calls alone, not the paint.
+double Bench::busyToggle(Signed &session, int times)
+{
+    std::vector<double> costs;
+    NewMainWindow *window = session.core->mainWindow();
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        window->setEnabled(false);
+        window->setEnabled(true);
+        costs.push_back(clock.nsecsElapsed() / 1e6);
+        spinFor(20);
+    }
+    return median(costs);
+}
+
 void Bench::pageChanges(int pages)
 {
     Signed session;
@@ -350,10 +369,13 @@ void Bench::pageChanges(int pages)
     const double sessionMedian = median(throughSession);
     const double bareMedian = median(roundTrips);
     const double viewMedian = viewAlone(session, bare.get(), 30);
+    const double busyMedian = busyToggle(session, 30);
     std::printf("page change at 50 a page, median of %zu: click to painted list %.1f ms, "
                 "bare RestClient round trip %.1f ms, ratio %.2f (goal at most 2); of it the "
-                "view alone, setPointList to painted, %.1f ms\n",
-        throughSession.size(), sessionMedian, bareMedian, sessionMedian / bareMedian, viewMedian);
+                "view alone, setPointList to painted, %.1f ms, and the main window switched "
+                "off and on, %.1f ms\n",
+        throughSession.size(), sessionMedian, bareMedian, sessionMedian / bareMedian, viewMedian,
+        busyMedian);
 }
 
 // Loads pages in this process and prints the resident memory after the
