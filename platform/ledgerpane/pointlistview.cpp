@@ -5,6 +5,7 @@
 #include "platform/ledgerpane/listrowframe.h"
 #include "platform/ledgerpane/pointitemlistview.h"
 #include "platform/ledgerpane/pointlistforms.h"
+#include "platform/ledgerpane/sparerows.h"
 #include "platform/ledgerpane/useritemlistview.h"
 #include "platform/ledgerpane/userlistview.h"
 
@@ -156,17 +157,23 @@ PointItemListView *PointListView::createRow()
 }
 
 // Binds the rows to the points in the order shown, making rows only when
-// there are more points than ever before.
+// there are more points than ever before. A row or user row shown or hidden
+// in a shown list lays the whole list out at once; with the list's layout
+// off while the rows are bound, a shown list is laid out once, at the end.
 void PointListView::showItems()
 {
+    m_layoutRows->setEnabled(false);
     while (m_rows.size() < m_items.size())
         m_rows.append(createRow());
     for (int i = 0; i < m_rows.size(); ++i) {
         PointItemListView *row = m_rows[i];
         const bool used = i < m_items.size();
         row->setItem(used ? m_items[i] : nullptr, m_config);
-        row->setVisible(used);
+        SpareRows::setInUse(row, used);
     }
+    m_layoutRows->setEnabled(true);
+    if (m_layoutRows->parentWidget()->isVisible())
+        m_layoutRows->activate();
     rebuildNavigation();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ledgerpane/userlistview.h"
 
 #include "panelry/formhelpers.h"
+#include "platform/ledgerpane/sparerows.h"
 #include "platform/ledgerpane/useritemlistview.h"
 #include "platform/ledgerpane/viewnames.h"
 
@@ -60,7 +61,7 @@ void UserListView::showUsers(int count)
     for (int i = 0; i < m_rows.size(); ++i) {
         UserItemListView *row = m_rows[i];
         row->setUser(i < count ? m_item->user(i) : nullptr);
-        row->setVisible(i < count);
+        SpareRows::setInUse(row, i < count);
     }
     m_shownRows = count;
 }

@@ -250,6 +250,24 @@ void TestPointListView::rowsAreReused()
     show(large.get());
     QCOMPARE(m_view->pointRows(), first);
     QCOMPARE(m_view->findChildren<PointItemListView *>().size(), 8);
+    // The rows kept aside over the short page are laid out one under the
+    // other again and take clicks: a user row kept aside opens its user.
+    UserItemListView *kept = first[1]->userList()->userRows().value(2);
+    QVERIFY(kept && kept->isVisible());
+    const auto laidOut = [&first, kept] {
+        for (int i = 1; i < first.size(); ++i) {
+            if (first[i]->y() <= first[i - 1]->geometry().bottom())
+                return false;
+        }
+        return kept->height() == kept->sizeHint().height();
+    };
+    QTRY_VERIFY(laidOut());
+    QSignalSpy changed(m_view->signaler, &LedgerpaneSignaler::viewChanged);
+    QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(changed.count(), 1);
+    auto *form = qobject_cast<UserView *>(changed.first().first().value<IView *>()->widget());
+    QVERIFY(form);
+    QCOMPARE(form->user(), large->item(1)->user(2));
 }
 
 void TestPointListView::keysMoveAndOpen()
