@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/probeglass_bench
 
 #include "probeglass/signalsview.h"
+#include "bench/figures.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -97,12 +97,6 @@ double plainTextEditBurst()
     }
     view.repaint();
     return cpuMilliseconds() - start;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_SignalsView(benchmark::State &state)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "bench/figures.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,18 +37,6 @@ public:
         timespec used {};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
         return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
-    }
-
-    static long long residentKilobytes()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return -1;
     }
 
 private:

@@ -14,6 +14,7 @@
 //   program_bench [ROUNDS]     (at least and by default 10)
 
 #include "dealerserver.h"
+#include "bench/figures.h"
 
 #include "stallwick/core/accountmanager.h"
 #include "stallwick/core/programidentity.h"
@@ -42,15 +43,6 @@ struct Sample
     double kilobytes = 0;
     double processorMilliseconds = 0;
 };
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // An Xvfb server that picks a free display; stopped by its process id.
 class VirtualDisplay

@@ -18,6 +18,7 @@
 #include "restclienttestsupport.h"
 #include "sessiontestsupport.h"
 #include "testhome.h"
+#include "bench/figures.h"
 
 #include "stallwick/core/keymanager.h"
 #include "stallwick/core/newmainwindow.h"
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -46,27 +46,6 @@ using namespace RestClientTestSupport;
 using namespace SessionTestSupport;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Runs the event loop until condition holds. Unlike QTest::qWait, which
 // sleeps between rounds of events, it lets events in as they come, so that

@@ -12,6 +12,7 @@
 #include "client/clientconfig.h"
 #include "client/restclient.h"
 #include "dealerserver.h"
+#include "bench/figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +24,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -37,15 +37,6 @@ constexpr int SignIns = Rounds * SignInsPerRound;
 constexpr int AnswerWait = 30000;
 const QString Login = QStringLiteral("oper1");
 const QString Password = QStringLiteral("demo-oper1");
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The password field of the sign-in window: the one that hides its text.
 QLineEdit *passwordEdit(NewLoginWindow *window)

@@ -14,6 +14,7 @@
 // codes: it is a temporary file of the owner's alone.
 
 #include "countingbackend.h"
+#include "bench/figures.h"
 #include "tools/acos3sim/pcscrig.h"
 
 #include "panelry/comboboxvariantfieldview.h"
@@ -45,12 +46,6 @@ const int scriptRepeats = 20;
 QString profileSource()
 {
     return QStringLiteral(STALLWICK_SOURCE_DIR "/tools/acos3sim/test-card-profile.conf");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 double secondsOf(const std::function<bool()> &run, bool &ok)

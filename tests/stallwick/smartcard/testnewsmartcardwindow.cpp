@@ -1,6 +1,7 @@
 #include "acos3card.h"
 #include "cardtestkit.h"
 #include "fakebackend.h"
+#include "dialogcatcher.h"
 #include "framedriver.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 #include "testhome.h"
@@ -27,28 +28,6 @@ const QString readerB = QStringLiteral("Reader B");
 const QByteArray otherAtr = QByteArray::fromHex("3B8F8001804F0CA000000306");
 const QString pin = QStringLiteral("24681357");
 const QString frame(27, QLatin1Char('='));
-
-// Answers every message dialog that opens, noting its title and text.
-class DialogCatcher : public QObject
-{
-public:
-    DialogCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
-            if (!dialog)
-                return;
-            seen << dialog->headerWidget()->title() + QLatin1Char('|') + dialog->text();
-            emit dialog->closeClicked();
-        });
-        m_timer.start(10);
-    }
-
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -279,7 +258,7 @@ void TestNewSmartCardWindow::writeThroughThePage()
     prepareBlankCard();
     NewSmartCardWindow page;
     fillForWrite(page);
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     QVERIFY(dialogs.seen.isEmpty());
     const QStringList lines = logText(page).split(QLatin1Char('\n'));
@@ -304,7 +283,7 @@ void TestNewSmartCardWindow::failureEndsWithADialog()
     QFile::remove(profilePath());
     NewSmartCardWindow page;
     fillForWrite(page);
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     QCOMPARE(dialogs.seen.size(), 1);
     QVERIFY2(dialogs.seen[0].startsWith(
@@ -336,7 +315,7 @@ void TestNewSmartCardWindow::profileFromTheSetting()
     }
     NewSmartCardWindow page;
     fillForWrite(page);
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     QVERIFY2(dialogs.seen.isEmpty(), qPrintable(dialogs.seen.join('\n')));
     QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
@@ -347,7 +326,7 @@ void TestNewSmartCardWindow::readShowsTheSummary()
     prepareBlankCard();
     NewSmartCardWindow page;
     fillForWrite(page);
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     const CardUserData written = page.userData();
     page.setReadMode();
@@ -367,7 +346,7 @@ void TestNewSmartCardWindow::wrongPinThenTheRightOne()
     prepareBlankCard();
     NewSmartCardWindow page;
     fillForWrite(page);
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     page.setReadMode();
     pinField(page)->setValue(QStringLiteral("11111111"));
@@ -387,7 +366,7 @@ void TestNewSmartCardWindow::shortPinReadSendsNothing()
     NewSmartCardWindow page;
     page.setReadMode();
     pinField(page)->setValue(QStringLiteral("1234567"));
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     QCOMPARE(dialogs.seen,
         QStringList { "PIN error|Error PIN code: PIN is empty or less important digits 8." });
@@ -429,7 +408,7 @@ void TestNewSmartCardWindow::nothingOverlapsASequence()
         QVERIFY(page);
         QVERIFY(page->isWriteMode());
     });
-    DialogCatcher dialogs;
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page->buttonClicked();
     QVERIFY(interfered);
     QCOMPARE(lines.filter(QStringLiteral("Start save user data")).size(), 1);

@@ -4,6 +4,7 @@
 
 #include "cardtestkit.h"
 #include "fakebackend.h"
+#include "dialogcatcher.h"
 #include "framedriver.h"
 #include "scriptor.h"
 #include "testhome.h"
@@ -28,28 +29,6 @@ namespace {
 const QString pin = QStringLiteral("24681357");
 const QString login = QStringLiteral("m\u00fcller");
 const int eventWaitMs = 10000;
-
-// Answers every message dialog that opens, noting its text.
-class DialogCatcher : public QObject
-{
-public:
-    DialogCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
-            if (!dialog)
-                return;
-            seen << dialog->text();
-            emit dialog->closeClicked();
-        });
-        m_timer.start(10);
-    }
-
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
 
 QString recordOf(const QByteArray &value)
 {
