@@ -16,7 +16,7 @@
 #include "panelry/paginatorwidget.h"
 #include "platform/ledgerpane/pointlistview.h"
 #include "platform/ledgerpane/pointview.h"
-#include "stallwick/core/newmainwindow.h"
+#include "stallwick/core/session/newmainwindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -16,9 +16,9 @@
 #include "dealerserver.h"
 #include "bench/figures.h"
 
-#include "stallwick/core/accountmanager.h"
-#include "stallwick/core/programidentity.h"
-#include "stallwick/core/settings.h"
+#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/storage/programidentity.h"
+#include "stallwick/core/storage/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

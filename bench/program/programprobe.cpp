@@ -5,7 +5,7 @@
 #include "exposewatcher.h"
 #include "loginwindowdriver.h"
 
-#include "stallwick/core/newloginwindow.h"
+#include "stallwick/core/signin/newloginwindow.h"
 #include "stallwick/core/startup.h"
 
 #include <QTest>

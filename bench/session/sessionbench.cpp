@@ -20,9 +20,9 @@
 #include "testhome.h"
 #include "bench/figures.h"
 
-#include "stallwick/core/keymanager.h"
-#include "stallwick/core/newmainwindow.h"
-#include "stallwick/core/session.h"
+#include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/session/session.h"
 #include "stallwick/resources/resources.h"
 
 #include "panelry/paginatorwidget.h"

@@ -5,9 +5,9 @@
 // through RestClient::login alone tell what the windows add. The three run in
 // rounds, each round in another order, so that none gains from its place.
 
-#include "stallwick/core/authorizationprocess.h"
-#include "stallwick/core/newloginwindow.h"
-#include "stallwick/core/settingswindow.h"
+#include "stallwick/core/signin/authorizationprocess.h"
+#include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/windows/settingswindow.h"
 
 #include "client/clientconfig.h"
 #include "client/restclient.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stallwick/core/proxysettings.h"
+#include "stallwick/core/storage/proxysettings.h"
 
 #include <log4cxx/logger.h>
 

@@ -1,7 +1,7 @@
 #include "stallwick/core/startup.h"
 
 #include "stallwick/core/core.h"
-#include "stallwick/core/programidentity.h"
+#include "stallwick/core/storage/programidentity.h"
 #include "stallwick/resources/resources.h"
 
 #include <QApplication>

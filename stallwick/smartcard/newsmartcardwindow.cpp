@@ -6,8 +6,8 @@
 #include "panelry/newheaderwidget.h"
 #include "panelry/standardmaketfieldview.h"
 
-#include "stallwick/core/datafolder.h"
-#include "stallwick/core/settings.h"
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>

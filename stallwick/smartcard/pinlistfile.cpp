@@ -1,6 +1,6 @@
 #include "stallwick/smartcard/pinlistfile.h"
 
-#include "stallwick/core/ownerfiles.h"
+#include "stallwick/core/storage/ownerfiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "sessiontestsupport.h"
 
-#include "stallwick/core/newmainwindow.h"
-#include "stallwick/core/processwindow.h"
-#include "stallwick/core/session.h"
-#include "stallwick/core/settingswindow.h"
+#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/windows/processwindow.h"
+#include "stallwick/core/session/session.h"
+#include "stallwick/core/windows/settingswindow.h"
 
 #include "client/restclient.h"
 #include "panelry/newheaderwidget.h"

@@ -5,9 +5,9 @@
 //                --ca-certificates /path/ca.pem
 //                [--operator NUMBER --login LOGIN --key PATH]
 
-#include "stallwick/core/accountmanager.h"
-#include "stallwick/core/programidentity.h"
-#include "stallwick/core/settings.h"
+#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/storage/programidentity.h"
+#include "stallwick/core/storage/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

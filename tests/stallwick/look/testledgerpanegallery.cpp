@@ -16,7 +16,7 @@
 #include "platform/ledgerpane/textcell.h"
 #include "platform/ledgerpane/userlistview.h"
 #include "platform/ledgerpane/userview.h"
-#include "stallwick/core/newmainwindow.h"
+#include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/resources/resources.h"
 
 #include <QAbstractItemView>

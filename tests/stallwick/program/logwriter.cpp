@@ -2,8 +2,8 @@
 // the data folder of $HOME and writes one line per argument, "I:text" at INFO,
 // "D:text" at DEBUG, "X:N" a line of N characters at INFO.
 
-#include "stallwick/core/datafolder.h"
-#include "stallwick/core/programlog.h"
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/programlog.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -10,11 +10,11 @@
 #include "testhome.h"
 #include "typing.h"
 
-#include "stallwick/core/accountmanager.h"
-#include "stallwick/core/newloginwindow.h"
-#include "stallwick/core/programidentity.h"
-#include "stallwick/core/settings.h"
-#include "stallwick/core/verificationcodewindow.h"
+#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/storage/programidentity.h"
+#include "stallwick/core/storage/settings.h"
+#include "stallwick/core/signin/verificationcodewindow.h"
 
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"

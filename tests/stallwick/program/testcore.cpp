@@ -11,7 +11,7 @@
 #include <QNetworkProxy>
 #include <QToolButton>
 
-#include "stallwick/core/settingswindow.h"
+#include "stallwick/core/windows/settingswindow.h"
 #include <QtTest>
 
 using namespace ProgramDriver;

@@ -5,8 +5,8 @@
 #include "programdriver.h"
 #include "programscript.h"
 
-#include "stallwick/core/datafolder.h"
-#include "stallwick/core/newmainwindow.h"
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/session/newmainwindow.h"
 
 #include "acos3card.h"
 #include "fakebackend.h"

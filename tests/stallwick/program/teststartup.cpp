@@ -4,7 +4,7 @@
 #include "testhome.h"
 
 #include "stallwick/core/core.h"
-#include "stallwick/core/newmainwindow.h"
+#include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/startup.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
-#include "stallwick/core/settings.h"
+#include "stallwick/core/storage/settings.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 
 #include <QSettings>

@@ -14,10 +14,10 @@
 #include "panelry/validationresult.h"
 #include "platform/data/stagepoint.h"
 #include "platform/data/stageuser.h"
-#include "stallwick/core/datafolder.h"
-#include "stallwick/core/newloginwindow.h"
-#include "stallwick/core/settingswindow.h"
-#include "stallwick/core/userconfig.h"
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/windows/settingswindow.h"
+#include "stallwick/core/storage/userconfig.h"
 
 #include <QDir>
 #include <QLabel>

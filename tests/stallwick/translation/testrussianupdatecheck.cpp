@@ -9,7 +9,7 @@
 
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
-#include "stallwick/core/checkversion.h"
+#include "stallwick/core/update/checkversion.h"
 
 #include <QDir>
 #include <QPointer>

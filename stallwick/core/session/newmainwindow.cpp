@@ -1,0 +1,338 @@
+#include "stallwick/core/session/newmainwindow.h"
+
+#include "panelry/animatonsliderwidget.h"
+#include "panelry/iconcreater.h"
+#include "panelry/paginatorwidget.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVector>
+
+namespace {
+
+// The blur works on the window at a quarter of its size: three box passes
+// of radius 2 there come close to a Gaussian blur of radius 10 on the whole.
+constexpr int BlurScale = 4;
+constexpr int BlurRadius = 2;
+constexpr int BlurPasses = 3;
+
+// One box pass along a line of count pixels, step pixels apart.
+void blurLine(QRgb *line, int count, int step, QVector<QRgb> &copy)
+{
+    copy.resize(count);
+    for (int i = 0; i < count; ++i)
+        copy[i] = line[i * step];
+    const auto at = [&copy, count](int i) { return copy[qBound(0, i, count - 1)]; };
+    int red = 0, green = 0, blue = 0, alpha = 0;
+    const auto add = [&](QRgb pixel, int sign) {
+        red += sign * qRed(pixel);
+        green += sign * qGreen(pixel);
+        blue += sign * qBlue(pixel);
+        alpha += sign * qAlpha(pixel);
+    };
+    const int width = 2 * BlurRadius + 1;
+    for (int i = -BlurRadius; i <= BlurRadius; ++i)
+        add(at(i), 1);
+    for (int i = 0; i < count; ++i) {
+        line[i * step] = qRgba(red / width, green / width, blue / width, alpha / width);
+        add(at(i + BlurRadius + 1), 1);
+        add(at(i - BlurRadius), -1);
+    }
+}
+
+void boxBlur(QImage &image)
+{
+    QVector<QRgb> copy;
+    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
+    const int stride = image.bytesPerLine() / int(sizeof(QRgb));
+    for (int pass = 0; pass < BlurPasses; ++pass) {
+        for (int y = 0; y < image.height(); ++y)
+            blurLine(pixels + y * stride, image.width(), 1, copy);
+        for (int x = 0; x < image.width(); ++x)
+            blurLine(pixels + x, image.height(), stride, copy);
+    }
+}
+
+// Stretched back by the painter, which draws the blurred picture smooth at
+// a fraction of the cost of a smooth QImage::scaled.
+QImage stretched(const QImage &image, const QSize &size)
+{
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(result.rect(), image);
+    return result;
+}
+
+template<class Layout> Layout *namedLayout(QWidget *owner, const char *name, int spacing)
+{
+    auto *layout = new Layout(owner);
+    layout->setObjectName(QLatin1String(name));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+template<class Widget> Widget *namedWidget(QWidget *parent, const char *name)
+{
+    auto *widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+template<class Button> Button *headerButton(QWidget *parent, const char *name)
+{
+    auto *button = namedWidget<Button>(parent, name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+NewMainWindow::NewMainWindow(QWidget *content, QWidget *paginator, QWidget *parent)
+    : QFrame(parent), m_content(content)
+{
+    setupForm();
+    m_verticalLayoutContent->addWidget(content);
+    setupIcons();
+    paginator->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_layoutPaginator->addWidget(paginator);
+
+    m_overlay = new AnimatonSliderWidget(this);
+    m_overlay->setObjectName(QStringLiteral("AnimatonSliderWidget"));
+    m_overlay->hide();
+
+    setTabOrder(content, m_lineEditSearch);
+    retranslate();
+    setupShortcuts(paginator);
+    m_pushButtonOpenSettings->hide();
+    connectHeader();
+}
+
+void NewMainWindow::setupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("NewMainWindow"));
+    resize(437, 90);
+    m_verticalLayoutMainWindow = namedLayout<QVBoxLayout>(this, "verticalLayoutMainWindow", 25);
+    setupHeader();
+    m_frameContent = namedWidget<QFrame>(this, "frameContent");
+    m_verticalLayoutContent = namedLayout<QVBoxLayout>(m_frameContent, "verticalLayoutContent", 0);
+    m_verticalLayoutMainWindow->addWidget(m_frameContent);
+    m_frameBottom = namedWidget<QFrame>(this, "frameBottom");
+    m_layoutPaginator = namedLayout<QHBoxLayout>(m_frameBottom, "layoutPaginator", 0);
+    m_verticalLayoutMainWindow->addWidget(m_frameBottom);
+}
+
+void NewMainWindow::setupHeader()
+{
+    m_frameHeader = namedWidget<QFrame>(this, "frameHeader");
+    m_frameHeader->setMinimumSize(0, 40);
+    m_frameHeader->setMaximumSize(QWIDGETSIZE_MAX, 40);
+    auto *header = namedLayout<QHBoxLayout>(m_frameHeader, "horizontalLayoutHeader", 20);
+
+    m_frameSearch = namedWidget<QFrame>(m_frameHeader, "frameSearch");
+    auto *search = namedLayout<QHBoxLayout>(m_frameSearch, "horizontalLayoutSearch", 12);
+    m_toolButtonOpenSearch = namedWidget<QToolButton>(m_frameSearch, "toolButtonOpenSearch");
+    m_toolButtonOpenSearch->setFocusPolicy(Qt::NoFocus);
+    m_lineEditSearch = namedWidget<QLineEdit>(m_frameSearch, "lineEditSearch");
+    m_lineEditSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_lineEditSearch->setStyleSheet(QStringLiteral("border: none;"));
+    m_toolButtonClearSearch = headerButton<QToolButton>(m_frameSearch, "toolButtonClearSearch");
+    m_toolButtonClearSearch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    search->addWidget(m_toolButtonOpenSearch);
+    search->addWidget(m_lineEditSearch);
+    search->addWidget(m_toolButtonClearSearch);
+    header->addWidget(m_frameSearch);
+
+    m_pushButtonOpenSettings = headerButton<QPushButton>(m_frameHeader, "pushButtonOpenSettings");
+    m_pushButtonOpenSettings->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_pushButtonOpenSettings->setIcon(QIcon::fromTheme(QStringLiteral("settings")));
+    m_pushButtonOpenSettings->setIconSize(QSize(40, 30));
+    header->addWidget(m_pushButtonOpenSettings);
+    m_toolButtonOpenSmartCard
+        = headerButton<QToolButton>(m_frameHeader, "toolButtonOpenSmartCard");
+    header->addWidget(m_toolButtonOpenSmartCard);
+    m_pushButtonAddPoint = headerButton<QPushButton>(m_frameHeader, "pushButtonAddPoint");
+    m_pushButtonAddPoint->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_pushButtonAddPoint->setMinimumSize(150, 0);
+    header->addWidget(m_pushButtonAddPoint);
+    m_verticalLayoutMainWindow->addWidget(m_frameHeader);
+}
+
+void NewMainWindow::setupIcons()
+{
+    m_toolButtonOpenSearch->setIcon(IconCreater::create(QStringLiteral("search"), false));
+    m_toolButtonOpenSearch->setAutoRaise(false);
+    m_toolButtonClearSearch->setIcon(IconCreater::create(QStringLiteral("close"), false));
+    m_toolButtonClearSearch->setAutoRaise(true);
+    m_toolButtonClearSearch->hide();
+    m_toolButtonOpenSmartCard->setIcon(IconCreater::create(QStringLiteral("card"), false));
+    m_toolButtonOpenSmartCard->setAutoRaise(true);
+}
+
+void NewMainWindow::setupShortcuts(QWidget *paginator)
+{
+    auto *pages = qobject_cast<PaginatorWidget *>(paginator);
+    const auto add = [this](const char *keys, QWidget *owner) {
+        auto *shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), owner);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        m_shortcuts.append(shortcut);
+        return shortcut;
+    };
+    connect(add("Ctrl+N", this), &QShortcut::activated, this, &NewMainWindow::addPointClicked);
+    connect(add("Ctrl+F", this), &QShortcut::activated, m_lineEditSearch,
+        [this] { m_lineEditSearch->setFocus(Qt::ShortcutFocusReason); });
+    connect(add("ESC", m_lineEditSearch), &QShortcut::activated, this,
+        &NewMainWindow::onEscapePressed);
+    QShortcut *previous = add("Ctrl+Left", this);
+    QShortcut *next = add("Ctrl+Right", this);
+    if (pages) {
+        connect(previous, &QShortcut::activated, pages, &PaginatorWidget::clickPrevPage);
+        connect(next, &QShortcut::activated, pages, &PaginatorWidget::clickNextPage);
+    }
+}
+
+void NewMainWindow::connectHeader()
+{
+    connect(m_lineEditSearch, &QLineEdit::returnPressed, this,
+        &NewMainWindow::onLineEditSearchReturnEntered);
+    connect(m_lineEditSearch, &QLineEdit::textChanged, this,
+        &NewMainWindow::onLineEditSearchTextChanged);
+    connect(m_toolButtonClearSearch, &QToolButton::clicked, this,
+        &NewMainWindow::onButtonClearSearchClicked);
+    connect(m_pushButtonAddPoint, &QPushButton::clicked, this, &NewMainWindow::addPointClicked);
+    connect(m_pushButtonOpenSettings, &QPushButton::clicked, this,
+        &NewMainWindow::openSettingsClicked);
+    connect(m_toolButtonOpenSmartCard, &QToolButton::clicked, this,
+        &NewMainWindow::openSmartCardClicked);
+}
+
+void NewMainWindow::retranslate()
+{
+    m_pushButtonOpenSettings->setToolTip(tr("Open settings form"));
+    m_toolButtonOpenSmartCard->setToolTip(tr("Open smar-card form"));
+    m_pushButtonAddPoint->setText(tr("Create point"));
+    m_lineEditSearch->setPlaceholderText(tr("Point title, point id"));
+}
+
+QString NewMainWindow::searchText() const
+{
+    return m_lineEditSearch->text();
+}
+
+void NewMainWindow::setSmartCardButtonVisible(bool visible)
+{
+    m_toolButtonOpenSmartCard->setVisible(visible);
+}
+
+void NewMainWindow::showMaximizedOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    const QSize needed = minimumSizeHint();
+    if (available.width() >= needed.width() && available.height() >= needed.height()) {
+        setGeometry(available);
+        showMaximized();
+        return;
+    }
+    setGeometry(QRect(available.topLeft(), available.size().expandedTo(needed)));
+    show();
+}
+
+void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
+{
+    if (!m_overlay->isVisible() && widget)
+        coverWithOverlay(size());
+    setListEnabled(!widget);
+    m_overlay->setWidget(widget, deleteOnRemove);
+    if (widget)
+        widget->setFocus(Qt::OtherFocusReason);
+    else
+        m_content->setFocus(Qt::OtherFocusReason);
+}
+
+// The overlay covers the window, over a blurred picture of the window as it
+// looks without the overlay.
+void NewMainWindow::coverWithOverlay(const QSize &size)
+{
+    m_overlay->hide();
+    m_overlay->setBackground(blurredPicture());
+    m_overlay->setFixedSize(size);
+    m_overlay->show();
+    m_overlay->raise();
+}
+
+// The window blurred at a quarter of its size and stretched back: much the
+// look of a blur effect of radius 10 on the window, at a fraction of its
+// cost (drawing a 1920 x 1080 window through the effect took over 100 ms).
+QPixmap NewMainWindow::blurredPicture()
+{
+    const QPixmap picture = grab();
+    if (picture.isNull())
+        return picture;
+    const QImage image = picture.toImage();
+    const QSize small = (image.size() / BlurScale).expandedTo(QSize(1, 1));
+    QImage reduced = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    boxBlur(reduced);
+    QImage blurred = stretched(reduced, image.size());
+    blurred.setDevicePixelRatio(picture.devicePixelRatio());
+    return QPixmap::fromImage(blurred);
+}
+
+void NewMainWindow::setListEnabled(bool enabled)
+{
+    m_frameHeader->setEnabled(enabled);
+    m_frameContent->setEnabled(enabled);
+    m_frameBottom->setEnabled(enabled);
+    for (QShortcut *shortcut : qAsConst(m_shortcuts))
+        shortcut->setEnabled(enabled);
+}
+
+void NewMainWindow::onLineEditSearchReturnEntered()
+{
+    emit searchClicked(m_lineEditSearch->text());
+}
+
+void NewMainWindow::onLineEditSearchTextChanged(QString text)
+{
+    m_toolButtonClearSearch->setVisible(!text.isEmpty());
+}
+
+void NewMainWindow::onButtonClearSearchClicked()
+{
+    m_lineEditSearch->clear();
+    emit searchClicked(m_lineEditSearch->text());
+}
+
+void NewMainWindow::onEscapePressed()
+{
+    if (!m_lineEditSearch->text().isEmpty())
+        m_lineEditSearch->clear();
+    else
+        m_content->setFocus(Qt::OtherFocusReason);
+}
+
+bool NewMainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QFrame::event(event);
+}
+
+void NewMainWindow::resizeEvent(QResizeEvent *event)
+{
+    if (m_overlay->isVisible())
+        coverWithOverlay(event->size());
+    event->accept();
+}

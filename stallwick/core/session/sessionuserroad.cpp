@@ -1,0 +1,236 @@
+// The user road of the session: key generation, the request, the user's
+// files, the result dialog and the hand-over to the card page.
+
+#include "stallwick/core/session/session.h"
+
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/storage/pointfolder.h"
+#include "stallwick/core/storage/userconfig.h"
+#include "stallwick/core/storage/userfileslocation.h"
+#include "stallwick/core/storage/userqrcode.h"
+#include "stallwick/smartcard/newsmartcardwindow.h"
+
+#include "client/irepository.h"
+#include "client/istageuser.h"
+#include "platform/ledgerpane/ipointlistview.h"
+
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+UserFilesLocation userFilesLocation(IStageUser *user)
+{
+    IStagePoint *point = user->point();
+    const PointFolder pointFolder(DataFolder(), point->id()->value(), point->title()->value());
+    return UserFilesLocation(pointFolder, user->login()->newValue(), user->name()->newValue());
+}
+
+// Kind 1 makes a 4096-bit key, for users who sign with SHA-512; every other
+// kind a 1024-bit key.
+int keyKind(IStageUser *user)
+{
+    return user->signatureType()->newValue() == SignatureType::RsaSha512 ? 1 : 0;
+}
+
+// The folder as a link that opens it; the path is shown as text.
+QString folderLink(const QString &caption, const QDir &folder)
+{
+    const QString url = QUrl::fromLocalFile(folder.absolutePath()).toString(QUrl::FullyEncoded);
+    return QStringLiteral(
+        "<p>%1 <a href=\"%2\" style='text-decoration: underline; color:#0000ff;'>%3</a></p>")
+        .arg(caption.toHtmlEscaped(), url.toHtmlEscaped(),
+            QDir::toNativeSeparators(folder.absolutePath()).toHtmlEscaped());
+}
+
+QString fileList(const QString &caption, const QStringList &paths)
+{
+    QStringList lines { caption.toHtmlEscaped() };
+    for (const QString &path : paths)
+        lines.append(QDir::toNativeSeparators(path).toHtmlEscaped());
+    return QStringLiteral("<p>%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
+
+} // namespace
+
+void Session::onLedgerpaneUserCreated(IStageUser *user, const UserOptions &options)
+{
+    processUserBefore(user, options, true);
+}
+
+void Session::onLedgerpaneUserUpdated(IStageUser *user, const UserOptions &options)
+{
+    processUserBefore(user, options, false);
+}
+
+// The one-shot receiver is connected before anything can emit
+// processUserBeforeFinished, so an emission within this call reaches it.
+void Session::processUserBefore(IStageUser *user, const UserOptions &userOptions, bool isNew)
+{
+    QObject *receiver = new QObject;
+    userReceiver = receiver;
+    connect(this, &Session::processUserBeforeFinished, receiver,
+        [this, receiver, user, isNew](bool result) {
+            delete receiver;
+            sendUser(user, isNew, result);
+        });
+    setWaitState(true);
+    pendingUser = user;
+    options = userOptions;
+    userLocation = std::make_unique<UserFilesLocation>(userFilesLocation(user));
+    if (!options.generateKey()) {
+        emit processUserBeforeFinished(true);
+        return;
+    }
+    if (!userLocation->createFolder()) {
+        // No dialog runs inside the view's signal.
+        QMetaObject::invokeMethod(this, &Session::failUserKeys, Qt::QueuedConnection);
+        return;
+    }
+    startKeyWorker(user, isNew);
+}
+
+// The worker touches only the key manager, and holds it until the worker's
+// thread object goes (on the GUI thread, once the worker has finished): a
+// session deleted meanwhile leaves the key manager to go then. The keys are
+// saved on the GUI thread once the worker has finished, and only while the
+// session exists.
+void Session::startKeyWorker(IStageUser *user, bool isNew)
+{
+    const int kind = keyKind(user);
+    const auto manager = std::make_shared<KeyManager>();
+    keyManager = manager;
+    QThread *worker = QThread::create([manager, kind] { manager->generate(kind); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, user, isNew] { saveUserKeys(user, isNew); });
+    worker->start(QThread::InheritPriority);
+}
+
+// One key, saved as a key BLOB pair and as a PEM pair.
+void Session::saveUserKeys(IStageUser *user, bool isNew)
+{
+    const bool saved = keyManager->saveKeys(
+                           userLocation->privateKeyFilePath(), userLocation->publicKeyFilePath(), 0)
+        && keyManager->saveKeys(
+            userLocation->privatePemFilePath(), userLocation->publicPemFilePath(), 1);
+    if (!saved)
+        return failUserKeys();
+    const QByteArray key = keyManager->publicKeyData(0);
+    if (isNew)
+        user->publicKey()->setValue(key);
+    else
+        user->publicKey()->setNewValue(key);
+    emit processUserBeforeFinished(true);
+}
+
+void Session::failUserKeys()
+{
+    keyManager.reset();
+    if (showInfo(tr("Error create a new keys"), tr("Can't write key to file"), true))
+        emit processUserBeforeFinished(false);
+}
+
+void Session::sendUser(IStageUser *user, bool isNew, bool result)
+{
+    if (result) {
+        if (isNew)
+            repository->createUser(user);
+        else
+            repository->updateUser(user);
+        return;
+    }
+    setWaitState(false);
+    endUserRoad();
+    if (isNew)
+        listView->onUserCreated(user, false);
+    else
+        listView->onUserUpdated(user, false);
+}
+
+void Session::onRepositoryUserCreated(IStageUser *user, const Reply &reply)
+{
+    finishUserRequest(user, reply, true);
+}
+
+void Session::onRepositoryUserUpdated(IStageUser *user, const Reply &reply)
+{
+    finishUserRequest(user, reply, false);
+}
+
+void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew)
+{
+    const QString title = isNew ? tr("Error create a user") : tr("Error update a user");
+    if (!reply.isOk() && !showInfo(title, reply.textError(), true))
+        return;
+    if (!processUserAfter(reply))
+        return;
+    if (isNew)
+        listView->onUserCreated(user, reply.isOk());
+    else
+        listView->onUserUpdated(user, reply.isOk());
+}
+
+bool Session::processUserAfter(const Reply &reply)
+{
+    setWaitState(false);
+    if (reply.isOk() && pendingUser) {
+        if (!writeUserFiles())
+            return false;
+        if (options.saveToSmartCard())
+            handUserToCard();
+    }
+    if (pendingUser) {
+        pendingUser->password()->setValue(QString());
+        pendingUser->publicKey()->setValue(QByteArray());
+    }
+    endUserRoad();
+    return true;
+}
+
+// The settings file and the QR image as asked, the key files kept, and the
+// result shown; false when the session went away during the dialog.
+bool Session::writeUserFiles()
+{
+    QStringList failed;
+    bool written = false;
+    const auto note = [&failed, &written](bool ok, const QString &path) {
+        written = written || ok;
+        if (!ok)
+            failed.append(path);
+    };
+    if (options.createConfig())
+        note(writeUserConfig(pendingUser, userLocation->publicKeyFileName(),
+                 userLocation->privateKeyFileName(), userLocation->configFilePath()),
+            userLocation->configFilePath());
+    if (options.createQrCode() && keyManager)
+        note(writeUserQrCode(
+                 pendingUser, keyManager->privateKeyData(0), userLocation->qrCodeFilePath()),
+            userLocation->qrCodeFilePath());
+    const bool keysKept = options.generateKey() && keyManager;
+    if (keysKept)
+        keyManager->commit();
+    if (!keysKept && !written && failed.isEmpty())
+        return true;
+    QString text;
+    if (keysKept || written)
+        text = folderLink(tr("Files for this user saved to folder"), *userLocation);
+    if (!failed.isEmpty())
+        text += fileList(tr("These files could not be written:"), failed);
+    return showInfo(tr("Save user info"), text, !failed.isEmpty(), Qt::RichText);
+}
+
+void Session::handUserToCard()
+{
+    smartCardWindow->setWriteMode(pendingUser->point()->id()->value(),
+        pendingUser->login()->value(), pendingUser->password()->value(),
+        pendingUser->publicKey()->value());
+    setCurrentCentralWidget(smartCardWindow);
+}
+
+void Session::endUserRoad()
+{
+    keyManager.reset();
+    pendingUser = nullptr;
+    userLocation.reset();
+}

@@ -1,0 +1,252 @@
+#include "stallwick/core/signin/authorizationprocess.h"
+
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/windows/settingswindow.h"
+
+#include "client/iaccess.h"
+#include "panelry/newdialogwidget.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+// The operator's key is written in key BLOB files.
+const int OperatorKeyKind = 0;
+
+// The base of the key file names: the chosen name without a key file ending.
+// Other dots belong to the name ("agent_ivan.petrov").
+QString keyBaseName(const QString &fileName)
+{
+    for (const char *ending : { ".private.key", ".public.key", ".key" }) {
+        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return fileName.chopped(int(qstrlen(ending)));
+    }
+    return fileName;
+}
+
+} // namespace
+
+AuthorizationProcess::AuthorizationProcess(
+    IAccess *access, SettingsWindow *settingsWindow, QObject *parent)
+    : QObject(parent)
+    , access(access)
+    , keyManager(new KeyManager)
+    , loginWindow(new NewLoginWindow)
+    , settingsWindow(settingsWindow)
+{
+    connect(loginWindow, &NewLoginWindow::loginClicked, this,
+        &AuthorizationProcess::onLoginWindowLoginClicked);
+    connect(loginWindow, &NewLoginWindow::updateKeyClicked, this,
+        &AuthorizationProcess::onLoginWindowUpdateKeyClicked);
+    connect(loginWindow, &NewLoginWindow::openSettingsClicked, this,
+        &AuthorizationProcess::onLoginWindowOpenSettingsClicked);
+    connect(loginWindow, &NewBaseWidget::closeClicked, this,
+        &AuthorizationProcess::onLoginWindowCloseClicked);
+    connect(settingsWindow, &SettingsWindow::saveButtonClicked, this,
+        &AuthorizationProcess::onSettingsWindowSaveClicked);
+    connect(settingsWindow, &NewBaseWidget::closeClicked, this,
+        &AuthorizationProcess::onSettingsWindowCloseClicked);
+    connect(access->signaler, &AccessSignaler::connected, this,
+        &AuthorizationProcess::onAccessConnected);
+    connect(access->signaler, &AccessSignaler::publicKeyUpdated, this,
+        &AuthorizationProcess::onAccessKeyUpdated);
+    // Connected after the program's own handlers, which show the message.
+    connect(access->signaler, &AccessSignaler::disconnected, this,
+        &AuthorizationProcess::onAccessSessionEnded);
+    connect(access->signaler, &AccessSignaler::userBlocked, this,
+        &AuthorizationProcess::onAccessSessionEnded);
+}
+
+// Key files of a renewal that the server never accepted go with the key
+// manager.
+AuthorizationProcess::~AuthorizationProcess()
+{
+    delete keyManager;
+    delete loginWindow;
+    delete settingsWindow;
+}
+
+void AuthorizationProcess::setAccounts(const QList<Account> &accounts)
+{
+    loginWindow->setAccounts(accounts);
+}
+
+void AuthorizationProcess::setAccount(const Account &account)
+{
+    loginWindow->setNumber(account.number());
+    loginWindow->setLogin(account.login());
+    loginWindow->setKeyPath(account.keyPath());
+    loginWindow->setVerificationType(account.verificationType());
+}
+
+Account AuthorizationProcess::account() const
+{
+    Account account;
+    account.setNumber(loginWindow->number());
+    account.setLogin(loginWindow->login());
+    account.setKeyPath(loginWindow->keyPath());
+    account.setVerificationType(loginWindow->verificationType());
+    return account;
+}
+
+void AuthorizationProcess::start()
+{
+    showWidget(loginWindow);
+}
+
+// The text may come from the server: it is shown as plain text.
+void AuthorizationProcess::showInfo(const QString &title, const QString &text, bool isError)
+{
+    if (currentWidget)
+        currentWidget->hide();
+    const QPointer<AuthorizationProcess> self(this);
+    NewDialogWidget::info(title, text, isError, Qt::PlainText);
+    if (self && currentWidget)
+        currentWidget->show();
+}
+
+void AuthorizationProcess::showWidget(QWidget *widget)
+{
+    if (currentWidget && currentWidget != widget) {
+        currentWidget->hide();
+        widget->move(currentWidget->pos());
+    }
+    currentWidget = widget;
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+}
+
+void AuthorizationProcess::backToLogin()
+{
+    stage = Stage::Editing;
+    loginWindow->setWaitStateEnabled(false);
+    showWidget(loginWindow);
+}
+
+QString AuthorizationProcess::selectKeySavePath(const QString &startPath)
+{
+    QFileDialog dialog(nullptr, tr("Save private key"), startPath, QStringLiteral("*.key"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QFileInfo file(dialog.selectedFiles().constFirst());
+    return file.absolutePath() + QLatin1Char('/') + keyBaseName(file.fileName());
+}
+
+void AuthorizationProcess::signIn(int signInMode)
+{
+    mode = signInMode;
+    stage = Stage::Waiting;
+    loginWindow->setWaitStateEnabled(true);
+    access->login(loginWindow->number(), loginWindow->login(), loginWindow->password());
+}
+
+void AuthorizationProcess::onAccessConnected(const Reply &reply)
+{
+    if (stage != Stage::Waiting)
+        return;
+    if (!reply.isOk()) {
+        stage = Stage::Editing;
+        loginWindow->setWaitStateEnabled(false);
+        showInfo(tr("Authentication error"), reply.textError(), true);
+    } else if (mode == 0) {
+        stage = Stage::Finished;
+        emit finished();
+    } else {
+        renewKey();
+    }
+}
+
+// A new key pair, written where the operator chooses, then its public half
+// to the server. A repeated attempt after a failed upload writes the same
+// key to the same place again and sends the same public key.
+void AuthorizationProcess::renewKey()
+{
+    if (!keyManager->hasKey())
+        keyManager->generate(OperatorKeyKind);
+    if (!keyManager->isSaved(OperatorKeyKind)) {
+        if (keyBasePath.isEmpty())
+            keyBasePath = selectKeySavePath(DataFolder().agentKeyBasePath(loginWindow->login()));
+        if (keyBasePath.isEmpty()) {
+            backToLogin();
+            return;
+        }
+        if (!saveKey()) {
+            keyBasePath.clear();
+            showInfo(tr("Error create a new keys"), tr("Can't write key to file"), true);
+            backToLogin();
+            return;
+        }
+    }
+    access->updatePublicKey(keyManager->publicKeyData(OperatorKeyKind));
+}
+
+bool AuthorizationProcess::saveKey()
+{
+    return keyManager->saveKeys(keyBasePath + QStringLiteral(".private.key"),
+        keyBasePath + QStringLiteral(".public.key"), OperatorKeyKind);
+}
+
+void AuthorizationProcess::onAccessKeyUpdated(const Reply &reply)
+{
+    if (stage != Stage::Waiting)
+        return;
+    if (reply.isOk()) {
+        loginWindow->setKeyPath(keyManager->privateKeyPath(OperatorKeyKind));
+        keyManager->commit();
+        stage = Stage::Finished;
+        emit finished();
+        return;
+    }
+    // The server kept the old key: its files come back at once, so that a
+    // plain sign-in meanwhile signs with the key the server knows.
+    keyManager->removeFiles(OperatorKeyKind);
+    showInfo(tr("Error create a new keys"), reply.textError(), true);
+    backToLogin();
+}
+
+// The program has shown "Logout" and hidden the active window: a sign-in
+// that ended so is over like a failed one, and the window comes back.
+void AuthorizationProcess::onAccessSessionEnded()
+{
+    if (stage == Stage::Waiting)
+        backToLogin();
+    else if (stage == Stage::Editing && currentWidget)
+        currentWidget->show();
+}
+
+void AuthorizationProcess::onLoginWindowLoginClicked()
+{
+    signIn(0);
+}
+
+void AuthorizationProcess::onLoginWindowUpdateKeyClicked()
+{
+    signIn(1);
+}
+
+void AuthorizationProcess::onLoginWindowOpenSettingsClicked()
+{
+    showWidget(settingsWindow);
+}
+
+void AuthorizationProcess::onLoginWindowCloseClicked()
+{
+    stage = Stage::Finished;
+    emit canceled();
+}
+
+void AuthorizationProcess::onSettingsWindowSaveClicked()
+{
+    showWidget(loginWindow);
+}
+
+void AuthorizationProcess::onSettingsWindowCloseClicked()
+{
+    showWidget(loginWindow);
+}

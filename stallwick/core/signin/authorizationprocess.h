@@ -1,0 +1,81 @@
+#pragma once
+
+#include "stallwick/core/storage/account.h"
+
+#include "client/reply.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class IAccess;
+class KeyManager;
+class NewLoginWindow;
+class SettingsWindow;
+class QWidget;
+
+// One sign-in of the operator: the sign-in window (and the settings window in
+// its place), the sign-in through the client, and on request a new operator
+// key after it. finished() when signed in, canceled() when the operator
+// closed the sign-in window.
+class AuthorizationProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes over the settings window.
+    AuthorizationProcess(
+        IAccess *access, SettingsWindow *settingsWindow, QObject *parent = nullptr);
+    ~AuthorizationProcess() override;
+
+    void setAccounts(const QList<Account> &accounts);
+    void setAccount(const Account &account);
+    Account account() const;
+
+    // Hides the current window while the message is shown.
+    void showInfo(const QString &title, const QString &text, bool isError);
+    // Shows widget in place of the current window, at its position.
+    void showWidget(QWidget *widget);
+    void backToLogin();
+    // The base path (without ".private.key") of the new operator key chosen
+    // by the operator; empty when the dialog was canceled.
+    QString selectKeySavePath(const QString &startPath);
+
+signals:
+    void finished();
+    void canceled();
+
+public slots:
+    void start();
+
+private slots:
+    void onAccessConnected(const Reply &reply);
+    void onAccessKeyUpdated(const Reply &reply);
+    void onAccessSessionEnded();
+    void onLoginWindowLoginClicked();
+    void onLoginWindowUpdateKeyClicked();
+    void onLoginWindowOpenSettingsClicked();
+    void onLoginWindowCloseClicked();
+    void onSettingsWindowSaveClicked();
+    void onSettingsWindowCloseClicked();
+
+private:
+    void signIn(int signInMode);
+    void renewKey();
+    bool saveKey();
+
+    IAccess *access = nullptr;
+    int mode = 0;
+    KeyManager *keyManager = nullptr;
+    QPointer<QWidget> currentWidget;
+    NewLoginWindow *loginWindow = nullptr;
+    SettingsWindow *settingsWindow = nullptr;
+    enum class Stage {
+        Editing, // the operator works in the windows
+        Waiting, // a sign-in or a key upload waits for the client
+        Finished, // finished() or canceled() was sent
+    };
+    Stage stage = Stage::Editing;
+    // Where the new operator key is written; kept for a repeated upload.
+    QString keyBasePath;
+};

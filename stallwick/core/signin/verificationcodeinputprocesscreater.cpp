@@ -1,0 +1,8 @@
+#include "stallwick/core/signin/verificationcodeinputprocesscreater.h"
+
+#include "stallwick/core/signin/verificationcodeinputprocess.h"
+
+IVerificationCodeInputProcess *VerificationCodeInputProcessCreater::create()
+{
+    return new VerificationCodeInputProcess;
+}

@@ -1,0 +1,57 @@
+#include "stallwick/core/storage/programlog.h"
+
+#include "stallwick/core/storage/ownerfiles.h"
+
+#include <log4cxx/helpers/pool.h>
+#include <log4cxx/logmanager.h>
+#include <log4cxx/patternlayout.h>
+#include <log4cxx/rolling/rollingfileappender.h>
+#include <log4cxx/spi/loggerrepository.h>
+
+#include <QFileInfo>
+
+namespace {
+
+// The TTCC layout with ISO 8601 dates. Its nested diagnostic context is left
+// out: the program sets none, and log4cxx would write "null" for it.
+const char layoutPattern[] = "%d{ISO8601} [%t] %-5p %c - %m%n";
+constexpr int backupCount = 3;
+constexpr size_t maximumFileSize = 10485760;
+
+} // namespace
+
+namespace ProgramLog {
+
+log4cxx::LoggerPtr open(const QString &filePath)
+{
+    // A repository marked configured never looks for log4cxx.properties,
+    // log4cxx.xml or LOG4CXX_CONFIGURATION, so only this appender writes.
+    log4cxx::LogManager::getLoggerRepository()->setConfigured(true);
+    makeOwnerOnlyPath(QFileInfo(filePath).absolutePath());
+
+    auto layout = std::make_shared<log4cxx::PatternLayout>(layoutPattern);
+    auto appender = std::make_shared<log4cxx::rolling::RollingFileAppender>();
+    appender->setLayout(layout);
+    appender->setFile(filePath.toStdString());
+    appender->setAppend(true);
+    appender->setMaxBackupIndex(backupCount);
+    appender->setMaximumFileSize(maximumFileSize);
+    log4cxx::helpers::Pool pool;
+    appender->activateOptions(pool);
+
+    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Client");
+    logger->removeAllAppenders();
+    logger->addAppender(appender);
+    logger->setLevel(log4cxx::Level::getInfo());
+    return logger;
+}
+
+void write(const log4cxx::LoggerPtr &logger, const QString &text, bool isDebug)
+{
+    if (isDebug)
+        LOG4CXX_DEBUG(logger, text.toStdString());
+    else
+        LOG4CXX_INFO(logger, text.toStdString());
+}
+
+} // namespace ProgramLog

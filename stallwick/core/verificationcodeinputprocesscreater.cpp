@@ -1,8 +1,0 @@
-#include "stallwick/core/verificationcodeinputprocesscreater.h"
-
-#include "stallwick/core/verificationcodeinputprocess.h"
-
-IVerificationCodeInputProcess *VerificationCodeInputProcessCreater::create()
-{
-    return new VerificationCodeInputProcess;
-}

@@ -1,0 +1,603 @@
+#include "dealerserver.h"
+#include "framedriver.h"
+#include "restclienttestsupport.h"
+#include "sessiontestsupport.h"
+#include "testhome.h"
+
+#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/session/session.h"
+#include "stallwick/core/storage/userqrcode.h"
+#include "stallwick/smartcard/newsmartcardwindow.h"
+
+#include "panelry/abstractfieldview.h"
+#include "panelry/newbasewidget.h"
+#include "panelry/newdialogwidget.h"
+#include "platform/ledgerpane/pointitemlistview.h"
+#include "platform/ledgerpane/pointlistview.h"
+#include "platform/ledgerpane/userlistview.h"
+#include "platform/ledgerpane/userview.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextDocument>
+
+#include <memory>
+
+using namespace RestClientTestSupport;
+using namespace SessionTestSupport;
+
+namespace {
+
+// Generous: a 4096-bit key takes seconds on a loaded machine.
+constexpr int KeyWait = 120000;
+
+// Point 1 allows capi and pwd (1024-bit keys), point 2 rsa_sha512 and pwd
+// (4096-bit keys).
+constexpr int CapiPoint = 1;
+constexpr int RsaPoint = 2;
+
+struct Options
+{
+    bool key = false;
+    bool config = false;
+    bool qr = false;
+    bool card = false;
+    UserOptions toUserOptions() const { return UserOptions(key, config, qr, card); }
+};
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task"))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+        .size();
+}
+
+// The first link of a rich text.
+QString firstHref(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isAnchor())
+                return fragment.fragment().charFormat().anchorHref();
+        }
+    }
+    return QString();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+QString keyBits(const QString &privateKeyPath)
+{
+    const PeerResult result = runPeer(QStringLiteral("openssl"),
+        { "rsa", "-inform", "MSBLOB", "-in", privateKeyPath, "-check", "-noout", "-text" });
+    if (result.exitCode != 0 || !result.output.contains("RSA key ok"))
+        return QStringLiteral("not a valid key");
+    const QByteArray first = result.output.left(result.output.indexOf('\n'));
+    return QString::fromLatin1(first);
+}
+
+// Opens links the way the desktop would, noting each.
+class LinkOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    LinkOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~LinkOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Options)
+
+class TestSessionUserRoad : public QObject, private ServerFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void userRoad_data();
+    void userRoad();
+    void refusedCreate_data();
+    void refusedCreate();
+    void failedKeyUpdateKeepsTheOldKeys_data();
+    void failedKeyUpdateKeepsTheOldKeys();
+    void keysFolderRefused();
+    void expiryAfterKeyGeneration();
+    void deletedDuringGeneration();
+
+private:
+    bool openSession();
+    // Opens the form of a new user on the point's row.
+    UserView *openNewUserForm(int pointId);
+    UserView *openUserForm(int pointId, int userIndex);
+    PointItemListView *rowOf(int pointId) const;
+    static void fill(UserView *form, const QString &login, const QString &name,
+        SignatureType::Type kind, const QString &password, const Options &options);
+    QString pointFolder(int pointId) const;
+    QList<QJsonObject> userRequests(int mark);
+    // Until the view has the result of the form's request: the form closes
+    // on success and shows its error otherwise.
+    static bool waitForResult(QSignalSpy &announced, UserView *form);
+
+    TestHome home;
+    QTemporaryDir folder;
+    QString seed;
+    std::unique_ptr<RestClient> client;
+    std::unique_ptr<CoreStandIn> core;
+    std::shared_ptr<QSet<IPointList *>> lists;
+};
+
+void TestSessionUserRoad::initTestCase()
+{
+    QVERIFY(home.isValid());
+    QVERIFY(folder.isValid());
+    installTestIcons(folder.filePath(QStringLiteral("icons")));
+    seed = folder.filePath(QStringLiteral("seed.json"));
+    QVERIFY(writeSeed(seed, 4, { 5, 4 }));
+    QVERIFY(server.start({ QStringLiteral("--seed"), seed }));
+    QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
+}
+
+void TestSessionUserRoad::init()
+{
+    resetServer();
+    QVERIFY(home.emptyHome());
+    QVERIFY(openSession());
+}
+
+void TestSessionUserRoad::cleanup()
+{
+    core.reset();
+    client.reset();
+    QCOMPARE(lists->size(), 0);
+    QCOMPARE(DialogWatch::openDialogs(), 0);
+}
+
+bool TestSessionUserRoad::openSession()
+{
+    client = signedIn();
+    if (!client)
+        return false;
+    lists = watchLists(client.get());
+    core = std::make_unique<CoreStandIn>(client.get());
+    core->start();
+    return waitUntil([this] {
+        NewMainWindow *window = core->mainWindow();
+        return window && window->isVisible() && window->isEnabled() && lists->size() == 1;
+    });
+}
+
+PointItemListView *TestSessionUserRoad::rowOf(int pointId) const
+{
+    const auto rows = core->view()->pointRows();
+    for (PointItemListView *row : rows) {
+        if (row->item() && row->item()->point()->id()->value() == pointId)
+            return row;
+    }
+    return nullptr;
+}
+
+UserView *TestSessionUserRoad::openNewUserForm(int pointId)
+{
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    PointItemListView *row = rowOf(pointId);
+    if (!row)
+        return nullptr;
+    auto *add = row->userList()->findChild<QPushButton *>(QStringLiteral("pushButtonAddUser"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    return announced.isEmpty() ? nullptr
+                               : dynamic_cast<UserView *>(announced.last().at(0).value<IView *>());
+}
+
+UserView *TestSessionUserRoad::openUserForm(int pointId, int userIndex)
+{
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    PointItemListView *row = rowOf(pointId);
+    if (!row || !row->item()->user(userIndex))
+        return nullptr;
+    emit row->openUserClicked(row->item(), row->item()->user(userIndex));
+    return announced.isEmpty() ? nullptr
+                               : dynamic_cast<UserView *>(announced.last().at(0).value<IView *>());
+}
+
+void TestSessionUserRoad::fill(UserView *form, const QString &login, const QString &name,
+    SignatureType::Type kind, const QString &password, const Options &options)
+{
+    const auto set = [form](const char *field, const QVariant &value) {
+        form->findChild<AbstractFieldView *>(QLatin1String(field))->setValue(value);
+    };
+    set("fieldLogin", login);
+    set("fieldName", name);
+    set("fieldSignatureType", QString::number(int(kind)));
+    set("fieldPassword", password);
+    set("fieldGenerateKey", options.key);
+    set("fieldConfig", options.config);
+    set("fieldQrCode", options.qr);
+    set("fieldSmartCard", options.card);
+}
+
+QString TestSessionUserRoad::pointFolder(int pointId) const
+{
+    const QString title
+        = pointId == CapiPoint ? QStringLiteral("Kiosk_1") : QStringLiteral("Tochka_2");
+    return QStringLiteral("%1/Stallwick/keys/p%2_%3").arg(home.homePath()).arg(pointId).arg(title);
+}
+
+QList<QJsonObject> TestSessionUserRoad::userRequests(int mark)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &entry : server.requestsSince(mark)) {
+        if (entry.value("path").toString().contains(QLatin1String("/Users")))
+            found.append(entry);
+    }
+    return found;
+}
+
+bool TestSessionUserRoad::waitForResult(QSignalSpy &announced, UserView *form)
+{
+    const QPointer<UserView> guarded(form);
+    return waitUntil(
+        [&] {
+            for (const QList<QVariant> &arguments : qAsConst(announced)) {
+                if (!arguments.at(0).value<IView *>())
+                    return true;
+            }
+            return !guarded || !guarded->errorText().isEmpty();
+        },
+        KeyWait);
+}
+
+void TestSessionUserRoad::userRoad_data()
+{
+    QTest::addColumn<int>("point");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Options>("options");
+    QTest::addColumn<bool>("byForm");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QString>("dialog");
+
+    const QStringList keys { "u%1_Anna_Li.private.key", "u%1_Anna_Li.private.pem",
+        "u%1_Anna_Li.public.key", "u%1_Anna_Li.public.pem" };
+    const QString qr = QStringLiteral("u%1_Anna_Li_QR.png");
+    QTest::newRow("none (pwd)") << CapiPoint << int(SignatureType::Pwd) << Options {} << true
+                                << "op7" << QStringList() << 0 << "";
+    QTest::newRow("key (capi), a login with quote and ampersand")
+        << CapiPoint << int(SignatureType::Capi) << Options { true } << true << "o'neil&co" << keys
+        << 1024 << "saved";
+    QTest::newRow("key, settings file and QR image (capi)")
+        << CapiPoint << int(SignatureType::Capi) << Options { true, true, true } << true << "op7"
+        << keys + QStringList { "settings.ini", qr } << 1024 << "saved";
+    QTest::newRow("key and QR image (rsa_sha512): no QR")
+        << RsaPoint << int(SignatureType::RsaSha512) << Options { true, false, true } << false
+        << "op7" << keys << 4096 << "QR not written";
+    QTest::newRow("settings file only (pwd)")
+        << CapiPoint << int(SignatureType::Pwd) << Options { false, true } << true << "op7"
+        << QStringList { "settings.ini" } << 0 << "saved";
+    QTest::newRow("QR image only (pwd): nothing")
+        << CapiPoint << int(SignatureType::Pwd) << Options { false, false, true } << false << "op7"
+        << QStringList() << 0 << "";
+    QTest::newRow("key and smart card (capi)")
+        << CapiPoint << int(SignatureType::Capi) << Options { true, false, false, true } << true
+        << "op7" << keys << 1024 << "saved";
+}
+
+void TestSessionUserRoad::userRoad()
+{
+    QFETCH(int, point);
+    QFETCH(int, kind);
+    QFETCH(Options, options);
+    QFETCH(bool, byForm);
+    QFETCH(QString, login);
+    QFETCH(QStringList, files);
+    QFETCH(int, bits);
+    QFETCH(QString, dialog);
+
+    for (QString &file : files)
+        file = file.arg(login);
+    files.sort();
+    const QString userFolder = pointFolder(point) + QStringLiteral("/u%1_Anna_Li").arg(login);
+    const QString password = QStringLiteral("Secret-7x");
+    UserView *form = openNewUserForm(point);
+    QVERIFY(form);
+    IStageUser *user = form->user();
+    // What the stage user holds when the view hears the result.
+    QString passwordAtResult = QStringLiteral("unset");
+    QByteArray keyAtResult = "unset";
+    connect(core->view()->signaler, &LedgerpaneSignaler::viewChanged, this, [&](IView *view) {
+        if (!view) {
+            passwordAtResult = user->password()->value();
+            keyAtResult = user->publicKey()->value();
+        }
+    });
+    LinkOpener links;
+    DialogWatch dialogs;
+    dialogs.answer = [](NewDialogWidget *shown) {
+        auto *label = shown->findChild<QLabel *>(QStringLiteral("labelText"));
+        const QString href = firstHref(label->text());
+        if (href.isEmpty())
+            emit shown->buttonClicked();
+        else
+            emit label->linkActivated(href);
+    };
+    const int mark = server.requestMark();
+    if (byForm) {
+        fill(form, login, QStringLiteral("Анна Ли"), SignatureType::Type(kind), password, options);
+        emit form->buttonClicked();
+    } else {
+        user->login()->setValue(login);
+        user->name()->setValue(QStringLiteral("Анна Ли"));
+        user->signatureType()->setValue(SignatureType::Type(kind));
+        user->password()->setValue(password);
+        emit core->view()->signaler->userCreated(user, options.toUserOptions());
+    }
+    if (byForm) {
+        QVERIFY(waitUntil([&] { return passwordAtResult != QLatin1String("unset"); }, KeyWait));
+    } else {
+        // The view did not send this request and leaves the form as it is.
+        QVERIFY(waitUntil(
+            [&] { return !userRequests(mark).isEmpty() && !form->isWaitStateEnabled(); }, KeyWait));
+        passwordAtResult = user->password()->value();
+        keyAtResult = user->publicKey()->value();
+    }
+
+    const QList<QJsonObject> requests = userRequests(mark);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).value("status").toInt(), 200);
+    QCOMPARE(passwordAtResult, QString());
+    QCOMPARE(keyAtResult, QByteArray());
+    QCOMPARE(filesIn(userFolder), files);
+    QCOMPARE(QDir(userFolder).exists(), !files.isEmpty());
+    const QJsonObject sent
+        = QJsonDocument::fromJson(requests.at(0).value("body").toString().toUtf8())
+              .object()
+              .value("Signature")
+              .toObject();
+    if (bits) {
+        const QString base = QStringLiteral("%1/u%2_Anna_Li").arg(userFolder, login);
+        QCOMPARE(keyBits(base + ".private.key"),
+            QStringLiteral("Private-Key: (%1 bit, 2 primes)").arg(bits));
+        QCOMPARE(modeOf(userFolder), ownerOnlyFolder());
+        QCOMPARE(modeOf(base + ".private.key"), ownerOnly());
+        QCOMPARE(modeOf(base + ".private.pem"), ownerOnly());
+        QCOMPARE(sent.value("PublicKey").toString().toLatin1(),
+            readFileBytes(base + ".public.key").toBase64());
+    } else {
+        QCOMPARE(sent.value("PublicKey").toString(), QString());
+    }
+    if (files.contains("settings.ini")) {
+        const QByteArray ini = readFileBytes(userFolder + "/settings.ini");
+        QCOMPARE(modeOf(userFolder + "/settings.ini"), ownerOnly());
+        QVERIFY(ini.contains(
+            QTextCodec::codecForName("Windows-1251")->fromUnicode(QStringLiteral("name=Анна Ли"))));
+        QVERIFY(ini.contains(("password=" + password).toUtf8()));
+        QVERIFY(
+            ini.contains(QStringLiteral("keyPrivate=u%1_Anna_Li.private.key").arg(login).toUtf8()));
+    }
+    const QString qrPath = QStringLiteral("%1/u%2_Anna_Li_QR.png").arg(userFolder, login);
+    if (files.contains(QFileInfo(qrPath).fileName())) {
+        const PeerResult decoded
+            = runPeer(QStringLiteral("zbarimg"), { "--raw", "-q", "-Sbinary", qrPath });
+        QCOMPARE(decoded.exitCode, 0);
+        const QByteArray privateKey
+            = readFileBytes(QStringLiteral("%1/u%2_Anna_Li.private.key").arg(userFolder, login));
+        QCOMPARE(decoded.output, userQrPayload(login, point, privateKey));
+    }
+
+    QCOMPARE(dialogs.seen.size(), dialog.isEmpty() ? 0 : 1);
+    if (!dialog.isEmpty()) {
+        const SeenDialog &seen = dialogs.seen.at(0);
+        QCOMPARE(seen.title, QStringLiteral("Save user info"));
+        QCOMPARE(seen.isError, dialog != QLatin1String("saved"));
+        QVERIFY(seen.text.contains(QStringLiteral("Files for this user saved to folder")));
+        QCOMPARE(links.opened.size(), 1);
+        QCOMPARE(links.opened.at(0).toLocalFile(), userFolder);
+        if (seen.isError) {
+            QVERIFY(seen.text.contains(QStringLiteral("These files could not be written:")));
+            QVERIFY(seen.text.contains(qrPath.toHtmlEscaped()));
+        }
+    }
+    auto *card = core->mainWindow()->findChild<NewSmartCardWindow *>();
+    const bool cardShown = card && card->isVisible();
+    QCOMPARE(cardShown, options.card);
+    if (options.card) {
+        QVERIFY(card->isWriteMode());
+        QCOMPARE(card->userData().pointId, QString::number(point));
+        QCOMPARE(card->userData().login, login);
+        QCOMPARE(card->userData().password, password);
+        QCOMPARE(card->userData().key,
+            QString::fromUtf8(
+                readFileBytes(QStringLiteral("%1/u%2_Anna_Li.public.key").arg(userFolder, login))));
+    }
+}
+
+void TestSessionUserRoad::refusedCreate_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("serverFails");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("login taken") << "user1" << false << "The request is invalid";
+    QTest::newRow("server error") << "op7" << true << "<b>Сбой</b> & отказ";
+}
+
+// A refused create after key generation leaves no key file, no settings
+// file and no result dialog; the password and key are cleared.
+void TestSessionUserRoad::refusedCreate()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, serverFails);
+    QFETCH(QString, text);
+
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    fill(form, QStringLiteral("user1"), QStringLiteral("Анна Ли"), SignatureType::Pwd,
+        QStringLiteral("Secret-7x"), Options {});
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+    form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    announced.clear();
+    if (serverFails)
+        server.addFault(faultRule("POST", "points/*/users", errorAction("Internal", 500, text)));
+    DialogWatch dialogs;
+    fill(form, login, QStringLiteral("Анна Ли"), SignatureType::Capi, QStringLiteral("Secret-7x"),
+        Options { true, true, true });
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.seen.at(0).title, QStringLiteral("Error create a user"));
+    QVERIFY(dialogs.seen.at(0).text.contains(text));
+    QCOMPARE(dialogs.seen.at(0).format, Qt::PlainText);
+    QVERIFY(dialogs.seen.at(0).isError);
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/u%1_Anna_Li").arg(login);
+    QCOMPARE(filesIn(userFolder), QStringList());
+    QCOMPARE(form->user()->password()->value(), QString());
+    QCOMPARE(form->user()->publicKey()->value(), QByteArray());
+}
+
+void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys_data()
+{
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<bool>("expires");
+
+    QTest::newRow("the update fails") << errorAction("Internal", 500) << false;
+    // The session goes inside the client's signal, and the key manager
+    // with it.
+    QTest::newRow("the session expires on the update")
+        << errorAction("SessionExpired", 401) << true;
+}
+
+// A changed user whose key is regenerated, and whose key update fails or
+// ends the session, keeps the key files of the first road byte for byte.
+void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
+{
+    QFETCH(QJsonObject, action);
+    QFETCH(bool, expires);
+
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    DialogWatch dialogs;
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true });
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
+    QMap<QString, QByteArray> before;
+    for (const QString &name : filesIn(userFolder))
+        before.insert(name, readFileBytes(userFolder + '/' + name));
+    QCOMPARE(before.size(), 4);
+
+    server.addFault(faultRule("PUT", "points/*/users/*/key", action));
+    form = openUserForm(CapiPoint, 0);
+    QVERIFY(form);
+    announced.clear();
+    const int mark = server.requestMark();
+    form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
+    emit form->buttonClicked();
+    if (expires) {
+        QVERIFY(waitUntil([this] { return core->disconnected == 1; }, KeyWait));
+        QVERIFY(!core->session());
+        QCOMPARE(dialogs.seen.size(), 1);
+    } else {
+        QVERIFY(waitForResult(announced, form));
+        QCOMPARE(dialogs.seen.size(), 2);
+        QCOMPARE(dialogs.seen.at(1).title, QStringLiteral("Error update a user"));
+    }
+
+    QCOMPARE(methodsAndPaths(userRequests(mark)), QStringList { "PUT Points/1/Users/op7/Key" });
+    QMap<QString, QByteArray> after;
+    for (const QString &name : filesIn(userFolder))
+        after.insert(name, readFileBytes(userFolder + '/' + name));
+    QCOMPARE(after, before);
+}
+
+// The user folder cannot be made: the road ends before any key is made,
+// reported from the event loop, and nothing is sent.
+void TestSessionUserRoad::keysFolderRefused()
+{
+    QVERIFY(QDir().mkpath(home.homePath() + QStringLiteral("/Stallwick")));
+    QFile blocker(home.homePath() + QStringLiteral("/Stallwick/keys"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    DialogWatch dialogs;
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    const int mark = server.requestMark();
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true });
+    emit form->buttonClicked();
+    QCOMPARE(dialogs.seen.size(), 0);
+    QVERIFY(waitForResult(announced, form));
+    QCOMPARE(dialogs.seen.at(0).title, QStringLiteral("Error create a new keys"));
+    QCOMPARE(dialogs.seen.at(0).text, QStringLiteral("Can't write key to file"));
+    QVERIFY(form->isVisible());
+    QCOMPARE(userRequests(mark).size(), 0);
+}
+
+// The session expires on the create request after the keys were saved: the
+// session goes inside the client's signal and takes the key files with it.
+void TestSessionUserRoad::expiryAfterKeyGeneration()
+{
+    server.addFault(faultRule("POST", "points/*/users", errorAction("SessionExpired", 401)));
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true, true, true });
+    emit form->buttonClicked();
+    QVERIFY(waitUntil([this] { return core->disconnected == 1; }, KeyWait));
+    QTest::qWait(100);
+    QCOMPARE(core->disconnected, 1);
+    QVERIFY(!core->session());
+    QVERIFY(lists->isEmpty());
+    QVERIFY(!core->mainWindow());
+    QCOMPARE(filesIn(pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
+}
+
+// The session goes while a 4096-bit key is generated: the worker ends on its
+// own, nothing is saved, nothing is sent.
+void TestSessionUserRoad::deletedDuringGeneration()
+{
+    UserView *form = openNewUserForm(RsaPoint);
+    QVERIFY(form);
+    const int threads = threadCount();
+    const int mark = server.requestMark();
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::RsaSha512,
+        QStringLiteral("Secret-7x"), Options { true });
+    emit form->buttonClicked();
+    QVERIFY(form->isWaitStateEnabled());
+    QCOMPARE(threadCount(), threads + 1);
+    core.reset();
+    QVERIFY(waitUntil([threads] { return threadCount() == threads; }, KeyWait));
+    QTest::qWait(100);
+    QCOMPARE(filesIn(pointFolder(RsaPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
+    QCOMPARE(userRequests(mark).size(), 0);
+}
+
+QTEST_MAIN(TestSessionUserRoad)
+#include "testsessionuserroad.moc"

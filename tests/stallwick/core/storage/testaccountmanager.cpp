@@ -1,0 +1,198 @@
+#include "stallwick/core/storage/accountmanager.h"
+
+#include "testhome.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Account)
+
+namespace {
+
+Account makeAccount(const QString &number, const QString &login, const QString &keyPath = {},
+    int type = Account::Key)
+{
+    Account account;
+    account.setNumber(number);
+    account.setLogin(login);
+    account.setKeyPath(keyPath);
+    account.setVerificationType(type);
+    return account;
+}
+
+QStringList describe(const QList<Account> &accounts)
+{
+    QStringList lines;
+    for (const Account &account : accounts)
+        lines << QStringLiteral("%1|%2|%3|%4")
+                     .arg(account.number(), account.login(), account.keyPath(),
+                         AccountManager::verificationTypeToString(account.verificationType()));
+    return lines;
+}
+
+}
+
+class TestAccountManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void save_data();
+    void save();
+    void accountsSurviveRestart();
+    void activeIndex_data();
+    void activeIndex();
+    void verificationTypeText_data();
+    void verificationTypeText();
+
+private:
+    std::unique_ptr<QSettings> openStore();
+
+    TestHome home;
+    std::unique_ptr<QSettings> store;
+};
+
+std::unique_ptr<QSettings> TestAccountManager::openStore()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+        QStringLiteral("Fenwary"), QStringLiteral("Fenwary Stallwick"));
+}
+
+void TestAccountManager::init()
+{
+    QVERIFY(home.isValid());
+    store = openStore();
+    store->clear();
+}
+
+void TestAccountManager::cleanup()
+{
+    store.reset();
+}
+
+void TestAccountManager::save_data()
+{
+    QTest::addColumn<QList<Account>>("existing");
+    QTest::addColumn<Account>("saved");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("active");
+
+    const QList<Account> three { makeAccount("1000000001", "anna", "/k/a"),
+        makeAccount("1000000002", "boris", "/k/b"),
+        makeAccount("1000000003", "clara", "/k/c", Account::Sms) };
+
+    QTest::newRow("empty list: first entry")
+        << QList<Account>() << makeAccount("1000000009", "Oper", "/k/o")
+        << QStringList { "1000000009|oper|/k/o|key" } << 0;
+    QTest::newRow("second of three rewritten in place")
+        << three << makeAccount("1000000002", "BORIS", "/k/new", Account::Sms)
+        << QStringList { "1000000001|anna|/k/a|key", "1000000002|boris|/k/new|sms",
+               "1000000003|clara|/k/c|sms" }
+        << 1;
+    QTest::newRow("entry with an empty login taken over")
+        << QList<Account> { makeAccount("1000000001", "anna"), makeAccount("1000000002", "") }
+        << makeAccount("1000000002", "Dmitry", "/k/d")
+        << QStringList { "1000000001|anna||key", "1000000002|dmitry|/k/d|key" } << 1;
+    QTest::newRow("other login of the same agent appended")
+        << three << makeAccount("1000000001", "ella")
+        << QStringList { "1000000001|anna|/k/a|key", "1000000002|boris|/k/b|key",
+               "1000000003|clara|/k/c|sms", "1000000001|ella||key" }
+        << 3;
+    QTest::newRow("number and login matched ignoring case")
+        << QList<Account> { makeAccount("AB00000001", "Oper") }
+        << makeAccount("ab00000001", "OPER", "/k/x") << QStringList { "ab00000001|oper|/k/x|key" }
+        << 0;
+}
+
+void TestAccountManager::save()
+{
+    QFETCH(QList<Account>, existing);
+    QFETCH(Account, saved);
+    QFETCH(QStringList, expected);
+    QFETCH(int, active);
+
+    AccountManager manager(store.get());
+    for (const Account &account : existing)
+        manager.save(account);
+    manager.save(saved);
+
+    QCOMPARE(describe(manager.accounts()), expected);
+    QCOMPARE(manager.activeIndex(), active);
+    QCOMPARE(store->beginReadArray(QStringLiteral("users")), expected.size());
+    store->endArray();
+}
+
+void TestAccountManager::accountsSurviveRestart()
+{
+    AccountManager(store.get()).save(makeAccount("1000000001", "Anna", "/k/a", Account::Sms));
+    store.reset();
+
+    store = openStore();
+    const AccountManager manager(store.get());
+    QCOMPARE(describe(manager.accounts()), QStringList { "1000000001|anna|/k/a|sms" });
+    QCOMPARE(manager.activeIndex(), 0);
+}
+
+void TestAccountManager::activeIndex_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("absent") << QVariant() << -1;
+    QTest::newRow("minus one") << QVariant(-1) << -1;
+    QTest::newRow("equal to the count") << QVariant(2) << 2;
+    QTest::newRow("first") << QVariant(0) << 0;
+}
+
+void TestAccountManager::activeIndex()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, expected);
+
+    AccountManager manager(store.get());
+    manager.save(makeAccount("1000000001", "anna"));
+    manager.save(makeAccount("1000000002", "boris"));
+    store->remove(QStringLiteral("users/active"));
+    if (stored.isValid())
+        store->setValue(QStringLiteral("users/active"), stored);
+
+    QCOMPARE(manager.activeIndex(), expected);
+}
+
+void TestAccountManager::verificationTypeText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("sms") << "sms" << int(Account::Sms);
+    QTest::newRow("SMS in capitals") << "SMS" << int(Account::Sms);
+    QTest::newRow("key") << "key" << int(Account::Key);
+    QTest::newRow("empty") << "" << int(Account::Key);
+    QTest::newRow("unknown word") << "otp" << int(Account::Key);
+}
+
+void TestAccountManager::verificationTypeText()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+
+    store->beginWriteArray(QStringLiteral("users"));
+    store->setArrayIndex(0);
+    store->setValue(QStringLiteral("number"), "1000000001");
+    store->setValue(QStringLiteral("verificationType"), stored);
+    store->endArray();
+
+    const QList<Account> accounts = AccountManager(store.get()).accounts();
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts.first().verificationType(), type);
+    QCOMPARE(
+        AccountManager::verificationTypeToString(type), stored.toLower() == "sms" ? "sms" : "key");
+    QCOMPARE(AccountManager::verificationTypeToString(2), QString());
+}
+
+QTEST_GUILESS_MAIN(TestAccountManager)
+#include "testaccountmanager.moc"

@@ -1,0 +1,223 @@
+#include "stallwick/core/storage/settings.h"
+
+#include "stallwick/core/storage/secretprotector.h"
+#include "testhome.h"
+
+#include <QDirIterator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString password = QStringLiteral("Pr0xy-s3cret");
+const QString cyrillicPassword = QStringLiteral("Пароль-1");
+
+ProxySettings sampleProxy()
+{
+    ProxySettings proxy;
+    proxy.useProxy = true;
+    proxy.host = QStringLiteral("proxy.example.test");
+    proxy.port = 3128;
+    proxy.user = QStringLiteral("dealer");
+    proxy.password = password;
+    return proxy;
+}
+
+}
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void defaults();
+    void valuesSurviveRestart();
+    void passwordNeverInPlainText();
+    void unreadablePassword_data();
+    void unreadablePassword();
+    void secretFilesOwnerOnly();
+    void damagedKeyFileReplaced();
+    void endpointPort_data();
+    void endpointPort();
+
+private:
+    void restart();
+
+    TestHome home;
+    std::unique_ptr<QSettings> store;
+    std::unique_ptr<Settings> settings;
+};
+
+void TestSettings::restart()
+{
+    settings.reset();
+    store.reset();
+    store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+        QStringLiteral("Fenwary"), QStringLiteral("Fenwary Stallwick"));
+    settings = std::make_unique<Settings>(store.get(), nullptr);
+}
+
+void TestSettings::init()
+{
+    QVERIFY(home.isValid());
+    restart();
+    store->clear();
+    store->sync();
+    QFile::remove(settings->secretKeyFilePath());
+}
+
+void TestSettings::cleanup()
+{
+    settings.reset();
+    store.reset();
+}
+
+void TestSettings::defaults()
+{
+    QCOMPARE(settings->language(), QStringLiteral("en"));
+    const ProxySettings proxy = settings->proxy();
+    QCOMPARE(proxy.useProxy, false);
+    QCOMPARE(proxy.host, QString());
+    QCOMPARE(proxy.port, 0);
+    QCOMPARE(proxy.user, QString());
+    QCOMPARE(proxy.password, QString());
+    QCOMPARE(settings->apiHost(), Settings::defaultApiHost());
+    QCOMPARE(settings->apiPort(), 443);
+    QCOMPARE(settings->updateHost(), Settings::defaultUpdateHost());
+    QCOMPARE(settings->caCertificatesFile(), QString());
+    QVERIFY(!settings->apiHost().isEmpty() && !settings->updateHost().isEmpty());
+}
+
+void TestSettings::valuesSurviveRestart()
+{
+    QSignalSpy saved(settings.get(), &Settings::proxySaved);
+    ProxySettings stored = sampleProxy();
+    stored.password = cyrillicPassword;
+    settings->setLanguage(QStringLiteral("ru"));
+    settings->setProxy(stored);
+    settings->setApiHost(QStringLiteral("127.0.0.1"));
+    settings->setApiPort(8443);
+    settings->setUpdateHost(QStringLiteral("localhost"));
+    settings->setCaCertificatesFile(QStringLiteral("/etc/stallwick/dealer-ca.pem"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.first().first().value<ProxySettings>().host, sampleProxy().host);
+
+    restart();
+    QCOMPARE(settings->language(), QStringLiteral("ru"));
+    const ProxySettings proxy = settings->proxy();
+    QCOMPARE(proxy.useProxy, true);
+    QCOMPARE(proxy.host, sampleProxy().host);
+    QCOMPARE(proxy.port, 3128);
+    QCOMPARE(proxy.user, sampleProxy().user);
+    QCOMPARE(proxy.password, cyrillicPassword);
+    QCOMPARE(settings->apiHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(settings->apiPort(), 8443);
+    QCOMPARE(settings->updateHost(), QStringLiteral("localhost"));
+    QCOMPARE(settings->caCertificatesFile(), QStringLiteral("/etc/stallwick/dealer-ca.pem"));
+}
+
+void TestSettings::passwordNeverInPlainText()
+{
+    settings->setProxy(sampleProxy());
+    store->sync();
+
+    const QList<QByteArray> forms { password.toUtf8(), password.toUtf8().toBase64(),
+        password.toUtf8().toHex() };
+    int filesSearched = 0;
+    QDirIterator files(home.configPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QByteArray content = readFileBytes(files.next());
+        ++filesSearched;
+        for (const QByteArray &form : forms)
+            QVERIFY2(!content.contains(form), qPrintable(files.filePath()));
+    }
+    QVERIFY(filesSearched >= 2);
+    QVERIFY(!store->value(QStringLiteral("proxy/pwd")).toString().isEmpty());
+}
+
+void TestSettings::unreadablePassword_data()
+{
+    QTest::addColumn<bool>("tamperValue");
+    QTest::addColumn<bool>("replaceKeyFile");
+
+    QTest::newRow("value changed") << true << false;
+    QTest::newRow("another key file") << false << true;
+}
+
+void TestSettings::unreadablePassword()
+{
+    QFETCH(bool, tamperValue);
+    QFETCH(bool, replaceKeyFile);
+
+    settings->setProxy(sampleProxy());
+    if (tamperValue) {
+        QByteArray value
+            = QByteArray::fromBase64(store->value(QStringLiteral("proxy/pwd")).toByteArray());
+        value[value.size() / 2] = char(value.at(value.size() / 2) ^ 0x01);
+        store->setValue(QStringLiteral("proxy/pwd"), QString::fromLatin1(value.toBase64()));
+    }
+    if (replaceKeyFile) {
+        QVERIFY(QFile::remove(settings->secretKeyFilePath()));
+        SecretProtector(settings->secretKeyFilePath()).protect(QStringLiteral("other"));
+    }
+    restart();
+
+    const ProxySettings proxy = settings->proxy();
+    QCOMPARE(proxy.password, QString());
+    QCOMPARE(proxy.host, sampleProxy().host);
+}
+
+void TestSettings::secretFilesOwnerOnly()
+{
+    settings->setProxy(sampleProxy());
+    store->sync();
+
+    QCOMPARE(store->status(), QSettings::NoError);
+    QCOMPARE(modeOf(store->fileName()), ownerOnly());
+    QCOMPARE(modeOf(settings->secretKeyFilePath()), ownerOnly());
+    QCOMPARE(QFileInfo(settings->secretKeyFilePath()).size(), 32);
+    QCOMPARE(QFileInfo(settings->secretKeyFilePath()).absolutePath(),
+        QFileInfo(store->fileName()).absolutePath());
+}
+
+void TestSettings::damagedKeyFileReplaced()
+{
+    QFile keyFile(settings->secretKeyFilePath());
+    QVERIFY(keyFile.open(QIODevice::WriteOnly));
+    keyFile.write("short");
+    keyFile.close();
+
+    settings->setProxy(sampleProxy());
+    restart();
+    QCOMPARE(settings->proxy().password, password);
+    QCOMPARE(QFileInfo(settings->secretKeyFilePath()).size(), 32);
+    QCOMPARE(modeOf(settings->secretKeyFilePath()), ownerOnly());
+}
+
+void TestSettings::endpointPort_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("local server") << QVariant(8443) << 8443;
+    QTest::newRow("not a number") << QVariant("https") << 443;
+    QTest::newRow("out of range") << QVariant(70000) << 443;
+    QTest::newRow("zero") << QVariant(0) << 443;
+}
+
+void TestSettings::endpointPort()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, expected);
+
+    store->setValue(QStringLiteral("server/apiPort"), stored);
+    QCOMPARE(settings->apiPort(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "testsettings.moc"
