@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs the program against the
-# local dealer server (tools/dealersim), in a home of its own under build/demo/.
+# Installs the dependencies, builds the program and what it runs with, and runs
+# it against the local dealer server (tools/dealersim), in a home of its own
+# under build/demo/. The tests and benchmarks are left to scripts/test.sh.
 # The arguments go to the program; the exit code is the program's.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +11,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
-"$root/scripts/build.sh"
+# The program, the settings writer of the demo home, and the virtual card
+# for trying the smart-card window with pcscd's vpcd reader.
+"$root/scripts/build.sh" --target stallwick --target demosettings --target acos3sim
 
 # shellcheck source=scripts/demo.sh
 source "$root/scripts/demo.sh"

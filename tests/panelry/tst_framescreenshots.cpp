@@ -105,6 +105,7 @@ void TestFrameScreenshots::infoWithErrorIcon()
 {
     FrameDriver::Watchdog watchdog;
     bool saved = false;
+    bool exposed = false;
     bool iconShown = false;
     later([&] {
         NewDialogWidget *dialog = visibleTopLevel<NewDialogWidget>();
@@ -112,7 +113,7 @@ void TestFrameScreenshots::infoWithErrorIcon()
             return;
         dialog->setStyleSheet(QLatin1String(Sheet));
         dialog->adjustSize();
-        QTest::qWaitForWindowExposed(dialog);
+        exposed = QTest::qWaitForWindowExposed(dialog);
         iconShown = !dialog->pixmap().isNull();
         saved = save(dialog, QStringLiteral("info_error.png"));
         emit dialog->buttonClicked();
@@ -121,6 +122,7 @@ void TestFrameScreenshots::infoWithErrorIcon()
     QCOMPARE(NewDialogWidget::info(QStringLiteral("Error"),
                  QStringLiteral("The server did not answer in time."), true),
         1);
+    QVERIFY(exposed);
     QVERIFY(saved);
     QVERIFY(iconShown);
     QVERIFY(!watchdog.fired());

@@ -18,8 +18,8 @@
 #include "platform/ledgerpane/userlistview.h"
 #include "platform/ledgerpane/userview.h"
 #include "stallwick/core/core.h"
-#include "stallwick/core/newmainwindow.h"
-#include "stallwick/core/settingswindow.h"
+#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/windows/settingswindow.h"
 #include "stallwick/core/startup.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
@@ -79,17 +79,20 @@ PointItemListView *rowOf(int pointId)
     return nullptr;
 }
 
-// The form of type Form shown over the main window, once its animation ended.
+// The form of type Form shown over the main window, once its animation ended;
+// null when none was shown in time.
 template<class Form> Form *shownForm()
 {
     Form *form = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&form] {
             NewMainWindow *window = mainWindow();
             form = window ? window->findChild<Form *>() : nullptr;
             return form && form->isVisible() && form->mapTo(window, QPoint()).x() >= 0;
         },
         AnswerWait);
+    if (!shown)
+        return nullptr;
     QTest::qWait(400);
     return form;
 }
@@ -198,7 +201,8 @@ QString TestRussianProgram::confirmMessage(
     });
     poll.start(50);
     step();
-    QTest::qWaitFor([&text] { return !text.isNull(); }, AnswerWait);
+    if (!QTest::qWaitFor([&text] { return !text.isNull(); }, AnswerWait))
+        return QString();
     return text;
 }
 
@@ -288,14 +292,14 @@ NewMainWindow *TestRussianProgram::signInToMainWindow()
     rememberKeyOperator();
     if (!startCore() || !signIn(loginWindow(), QStringLiteral("demo-oper1")))
         return nullptr;
-    QTest::qWaitFor(
+    const bool listed = QTest::qWaitFor(
         [] {
             NewMainWindow *window = mainWindow();
             auto *view = window ? window->findChild<PointListView *>() : nullptr;
             return view && !view->pointRows().isEmpty() && view->pointRows().first()->item();
         },
         AnswerWait);
-    return mainWindow();
+    return listed ? mainWindow() : nullptr;
 }
 
 bool TestRussianProgram::searchFor(const QString &text, int pointId)
