@@ -547,15 +547,21 @@ void TestProgramRun::framesOnScreen()
             faults << fault;
     };
     QPointer<QWidget> signIn;
+    // Checks the dialog titled title against the window it belongs to, then
+    // presses its button.
+    const auto confirm = [&check](const QString &title, const QPointer<QWidget> *owner) {
+        return [&check, title, owner] {
+            NewDialogWidget *dialog = dialogTitled(title);
+            check(badlyPlaced(dialog, *owner));
+            QTest::mouseClick(
+                dialog->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+        };
+    };
+    const QPointer<QWidget> noWindow;
     ProgramScript script;
     script.waitFor(QStringLiteral("the update dialog"),
         [] { return dialogTitled(QStringLiteral("Check version")) != nullptr; },
-        [&check] {
-            NewDialogWidget *dialog = dialogTitled(QStringLiteral("Check version"));
-            check(badlyPlaced(dialog, nullptr));
-            QTest::mouseClick(
-                dialog->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-        });
+        confirm(QStringLiteral("Check version"), &noWindow));
     script.waitFor(QStringLiteral("the sign-in window"),
         [] { return editableSignIn(QStringLiteral("oper1")); },
         [&check, &signIn] {
@@ -565,12 +571,7 @@ void TestProgramRun::framesOnScreen()
         });
     script.waitFor(QStringLiteral("the sign-in error"),
         [] { return dialogTitled(QStringLiteral("Authentication error")) != nullptr; },
-        [&check, &signIn] {
-            NewDialogWidget *dialog = dialogTitled(QStringLiteral("Authentication error"));
-            check(badlyPlaced(dialog, signIn));
-            QTest::mouseClick(
-                dialog->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-        });
+        confirm(QStringLiteral("Authentication error"), &signIn));
     script.waitFor(QStringLiteral("the sign-in window again"),
         [] { return editableSignIn(QStringLiteral("oper1")); },
         [] { emit loginWindow()->closeClicked(); });
