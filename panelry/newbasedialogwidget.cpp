@@ -1,8 +1,11 @@
 #include "panelry/newbasedialogwidget.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
-#include <QPointer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -14,6 +17,10 @@ const int ResultClose = 2;
 
 NewBaseDialogWidget::NewBaseDialogWidget(QWidget *parent) : NewBaseWidget(parent)
 {
+    // A window manager learns from the type that the window is a dialog, and
+    // the window system is told whose transient window it is.
+    if (!parent)
+        setWindowFlags(windowFlags() | Qt::Dialog);
     connect(this, &NewBaseWidget::buttonClicked, this, &NewBaseDialogWidget::onButtonClicked);
     connect(
         this, &NewBaseWidget::leftButtonClicked, this, &NewBaseDialogWidget::onLeftButtonClicked);
@@ -42,15 +49,58 @@ int NewBaseDialogWidget::exec()
     if (!guard)
         return ResultClose;
     m_loop = nullptr;
+    const bool hadKeyboard = isActiveWindow();
     forceClose();
+    QWidget *owner = ownerWindow();
+    if (hadKeyboard && owner && owner->isVisible())
+        owner->activateWindow();
     return m_result;
+}
+
+void NewBaseDialogWidget::setOwnerWindow(QWidget *owner)
+{
+    if (m_owner)
+        m_owner->removeEventFilter(this);
+    m_owner = owner ? owner->window() : nullptr;
+    if (m_owner == this)
+        m_owner = nullptr;
+    if (m_owner)
+        m_owner->installEventFilter(this);
+}
+
+QWidget *NewBaseDialogWidget::ownerWindow() const
+{
+    return m_owner;
 }
 
 void NewBaseDialogWidget::setVisible(bool visible)
 {
-    if (visible)
+    if (visible && isWindow()) {
+        const QRect area = targetScreen()->availableGeometry();
         fitToContent();
+        fitIntoScreen(area);
+        placeOverOwner(area);
+        attachToOwner();
+    }
     NewBaseWidget::setVisible(visible);
+}
+
+// The program shows or raises the owner: the dialog goes back on top.
+bool NewBaseDialogWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner && isVisible() && isWindow()
+        && (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange))
+        raise();
+    return NewBaseWidget::eventFilter(watched, event);
+}
+
+QScreen *NewBaseDialogWidget::targetScreen() const
+{
+    if (m_owner)
+        return m_owner->screen();
+    if (QScreen *underCursor = QGuiApplication::screenAt(QCursor::pos()))
+        return underCursor;
+    return QGuiApplication::primaryScreen();
 }
 
 // On first showing, a window is sized from its size hint, in which a wrapped
@@ -64,6 +114,37 @@ void NewBaseDialogWidget::fitToContent()
         return;
     adjustSize();
     resize(width(), qMax(minimumHeight(), heightForWidth(width())));
+}
+
+// However long its content, the window fits its screen's available height;
+// what does not fit is the content's to scroll or cut.
+void NewBaseDialogWidget::fitIntoScreen(const QRect &area)
+{
+    if (height() > area.height())
+        resize(width(), area.height());
+}
+
+void NewBaseDialogWidget::placeOverOwner(const QRect &area)
+{
+    if (testAttribute(Qt::WA_Moved) && (!m_placed || pos() != m_placedAt))
+        return;
+    // An owner hidden for the time of the dialog still marks its place.
+    const bool overOwner = m_owner && m_owner->windowHandle();
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(overOwner ? m_owner->frameGeometry().center() : area.center());
+    placed.moveLeft(qMax(area.left(), qMin(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(qMax(area.top(), qMin(placed.top(), area.bottom() + 1 - placed.height())));
+    move(placed.topLeft());
+    m_placedAt = pos();
+    m_placed = true;
+}
+
+void NewBaseDialogWidget::attachToOwner()
+{
+    winId();
+    QWindow *transientParent = m_owner ? m_owner->windowHandle() : nullptr;
+    if (windowHandle())
+        windowHandle()->setTransientParent(transientParent);
 }
 
 void NewBaseDialogWidget::finish(int result)

@@ -9,12 +9,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QStackedWidget>
 
 namespace {
+
+// Space between the main button and the side buttons under it.
+constexpr int BottomRowGap = 20;
 
 QPushButton *sideButton(QWidget *parent, const char *name)
 {
@@ -99,16 +103,23 @@ QWidget *NewBaseWidget::setupButtonPages()
 
 QHBoxLayout *NewBaseWidget::setupBottomRow()
 {
-    auto *layout = new QHBoxLayout;
-    layout->setObjectName(QStringLiteral("layoutBottom"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(-1, 20, -1, -1);
+    m_layoutBottom = new QHBoxLayout;
+    m_layoutBottom->setObjectName(QStringLiteral("layoutBottom"));
+    m_layoutBottom->setSpacing(0);
+    m_layoutBottom->setContentsMargins(-1, BottomRowGap, -1, -1);
     m_pushButtonLeft = sideButton(this, "pushButtonLeft");
     m_pushButtonRight = sideButton(this, "pushButtonRight");
-    layout->addWidget(m_pushButtonLeft);
-    layout->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(m_pushButtonRight);
-    return layout;
+    m_layoutBottom->addWidget(m_pushButtonLeft);
+    m_layoutBottom->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_layoutBottom->addWidget(m_pushButtonRight);
+    return m_layoutBottom;
+}
+
+// The gap above the side buttons stays only while one of them is shown.
+void NewBaseWidget::updateBottomRow()
+{
+    const bool shown = !m_pushButtonLeft->isHidden() || !m_pushButtonRight->isHidden();
+    m_layoutBottom->setContentsMargins(-1, shown ? BottomRowGap : 0, -1, -1);
 }
 
 NewHeaderWidget *NewBaseWidget::headerWidget()
@@ -241,6 +252,7 @@ bool NewBaseWidget::isRightButtonEnabled()
 void NewBaseWidget::setLeftButtonVisible(bool visible)
 {
     m_pushButtonLeft->setVisible(visible);
+    updateBottomRow();
 }
 
 bool NewBaseWidget::leftButtonIsVisible() const
@@ -251,6 +263,7 @@ bool NewBaseWidget::leftButtonIsVisible() const
 void NewBaseWidget::setRightButtonVisible(bool visible)
 {
     m_pushButtonRight->setVisible(visible);
+    updateBottomRow();
 }
 
 bool NewBaseWidget::rightButtonIsVisible() const
@@ -309,6 +322,18 @@ void NewBaseWidget::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+// A translucent window has no background of its own; the frame gives it the
+// background the style sheet sets for it, so that nothing around the side
+// buttons is left unpainted.
+void NewBaseWidget::paintEvent(QPaintEvent *event)
+{
+    if (isWindow()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+    }
+    QFrame::paintEvent(event);
 }
 
 void NewBaseWidget::forceClose()

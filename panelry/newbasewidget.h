@@ -17,6 +17,11 @@ class QStackedWidget;
 // Frameless, translucent window frame: a header, one content widget, a
 // large main button with two side buttons under it, and a wait state that
 // swaps the main button for an animation and disables the frame.
+//
+// Shown as a window, the frame paints every pixel of itself: where no X
+// compositing manager runs, a translucent pixel left unpainted shows black.
+// The row of the side buttons takes no room while both are hidden, so the
+// window ends with the main button.
 class PANELRY_EXPORT NewBaseWidget : public QFrame
 {
     Q_OBJECT
@@ -73,11 +78,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void setupForm();
     QWidget *setupButtonPages();
     QHBoxLayout *setupBottomRow();
+    void updateBottomRow();
     void dragHeader(QEvent *event);
     QMovie *waitMovie();
 
@@ -90,6 +97,7 @@ private:
     QLabel *m_labelWait = nullptr;
     QPushButton *m_pushButtonLeft = nullptr;
     QPushButton *m_pushButtonRight = nullptr;
+    QHBoxLayout *m_layoutBottom = nullptr;
 
     QPoint m_dragAnchor;
     NewHeaderWidget *m_header = nullptr;

@@ -5,6 +5,7 @@
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/newheaderwidget.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -51,6 +53,32 @@ QPixmap scaledToFit(const QPixmap &pixmap, const QSize &room)
     return scaled;
 }
 
+// Holds the text: as high as the text at its width, so that the dialog is
+// sized by its text, yet ready to shrink to a few lines and scroll when the
+// dialog would be taller than its screen.
+class TextScrollArea : public QScrollArea
+{
+public:
+    explicit TextScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("scrollAreaText"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The dialog's keys (Enter, Esc) stay with its button.
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QSize text = widget()->minimumSizeHint();
+        return { text.width(), qMin(text.height(), 3 * widget()->fontMetrics().lineSpacing()) };
+    }
+};
+
 } // namespace
 
 NewDialogWidget::NewDialogWidget(QWidget *parent) : NewBaseDialogWidget(parent)
@@ -84,11 +112,13 @@ void NewDialogWidget::setupContent()
     m_labelIcon->setMaximumSize(75, 75);
     iconRow->addWidget(m_labelIcon, 0, Qt::AlignCenter);
 
-    m_labelText = new QLabel(m_content);
+    auto *textArea = new TextScrollArea(m_content);
+    m_labelText = new QLabel(textArea);
     m_labelText->setObjectName(QStringLiteral("labelText"));
     m_labelText->setAlignment(Qt::AlignCenter);
     m_labelText->setWordWrap(true);
-    m_verticalLayout->addWidget(m_labelText);
+    textArea->setWidget(m_labelText);
+    m_verticalLayout->addWidget(textArea);
 }
 
 void NewDialogWidget::setText(const QString &text)
@@ -140,8 +170,10 @@ void NewDialogWidget::onContentLabelTextLinkCliked(const QString &link)
     emit buttonClicked();
 }
 
-void NewDialogWidget::prepareMessageBox(NewDialogWidget *dialog, const QString &title)
+void NewDialogWidget::prepareMessageBox(
+    NewDialogWidget *dialog, const QString &title, QWidget *owner)
 {
+    dialog->setOwnerWindow(owner ? owner : QApplication::activeWindow());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setCloseEnabled(true);
     dialog->setLeftButtonVisible(false);
@@ -152,11 +184,11 @@ void NewDialogWidget::prepareMessageBox(NewDialogWidget *dialog, const QString &
     dialog->setMinimumWidth(650);
 }
 
-NewDialogWidget *NewDialogWidget::message(
-    const QString &title, const QString &text, bool isError, Qt::TextFormat format)
+NewDialogWidget *NewDialogWidget::message(const QString &title, const QString &text,
+    bool isError, Qt::TextFormat format, QWidget *owner)
 {
     auto *dialog = new NewDialogWidget;
-    prepareMessageBox(dialog, title);
+    prepareMessageBox(dialog, title, owner);
     dialog->setTextFormat(format);
     dialog->setText(text);
     const QIcon icon
@@ -165,19 +197,19 @@ NewDialogWidget *NewDialogWidget::message(
     return dialog;
 }
 
-int NewDialogWidget::info(
-    const QString &title, const QString &text, bool isError, Qt::TextFormat format)
+int NewDialogWidget::info(const QString &title, const QString &text, bool isError,
+    Qt::TextFormat format, QWidget *owner)
 {
-    QPointer<NewDialogWidget> dialog = message(title, text, isError, format);
+    QPointer<NewDialogWidget> dialog = message(title, text, isError, format, owner);
     const int result = dialog->exec();
     delete dialog;
     return result;
 }
 
-QString NewDialogWidget::input(const QString &title, const QString &caption)
+QString NewDialogWidget::input(const QString &title, const QString &caption, QWidget *owner)
 {
     QPointer<NewDialogWidget> dialog = new NewDialogWidget;
-    prepareMessageBox(dialog, title);
+    prepareMessageBox(dialog, title, owner);
     auto *field = new LineEditInputFieldView;
     field->maket()->setCaption(caption);
     connect(field, &AbstractFieldView::returnPressed, dialog.data(), &NewBaseWidget::buttonClicked);

@@ -308,7 +308,8 @@ double Bench::viewAlone(Signed &session, RestClient *bare, int pages)
 }
 
 // The main window switched off and on again with a page of rows in it, as a
-// page load does around its request; the calls alone, not the paint.
+// page load does around its request, the keyboard given back to the search
+// box; the calls alone, not the paint.
 double Bench::busyToggle(Signed &session, int times)
 {
     std::vector<double> costs;
@@ -316,8 +317,8 @@ double Bench::busyToggle(Signed &session, int times)
     for (int i = 0; i < times; ++i) {
         QElapsedTimer clock;
         clock.start();
-        window->setEnabled(false);
-        window->setEnabled(true);
+        window->setBusy(true);
+        window->setBusy(false);
         costs.push_back(clock.nsecsElapsed() / 1e6);
         spinFor(20);
     }

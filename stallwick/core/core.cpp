@@ -10,6 +10,7 @@
 #include "stallwick/core/session/session.h"
 #include "stallwick/core/storage/settings.h"
 #include "stallwick/core/windows/settingswindow.h"
+#include "stallwick/resources/resources.h"
 #include "stallwick/core/signin/verificationcodeinputprocesscreater.h"
 
 #include "client/clientconfig.h"
@@ -137,7 +138,27 @@ void Core::loadLanguage(const QString &language)
         delete translator;
         translator = nullptr;
     }
+    loadQtTranslation(language);
     access->setLanguage(language);
+}
+
+// Qt's texts follow the program's: English where the program is, and a
+// language Qt has no translation of leaves them English.
+void Core::loadQtTranslation(const QString &language)
+{
+    if (qtTranslator) {
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator;
+        qtTranslator = nullptr;
+    }
+    if (!translator)
+        return;
+    qtTranslator = new QTranslator(this);
+    if (!StallwickResources::loadQtTranslation(*qtTranslator, language)
+        || !QCoreApplication::installTranslator(qtTranslator)) {
+        delete qtTranslator;
+        qtTranslator = nullptr;
+    }
 }
 
 void Core::applyProxySettings(const ProxySettings &proxySettings)
@@ -276,9 +297,10 @@ void Core::onAccessUserBlocked(QString text)
 // The server's text is shown as it came, as plain text.
 void Core::showLogout(const QString &text)
 {
-    if (QWidget *window = QApplication::activeWindow())
+    QWidget *window = QApplication::activeWindow();
+    if (window)
         window->hide();
-    NewDialogWidget::info(tr("Logout"), text, true, Qt::PlainText);
+    NewDialogWidget::info(tr("Logout"), text, true, Qt::PlainText, window);
     logout();
 }
 

@@ -58,6 +58,7 @@ public slots:
 
 private:
     void trustExtraCertificates();
+    void loadQtTranslation(const QString &language);
     void onAddressSupportTested(RestClient *client, QObject *context, bool isSupported);
     void showLogout(const QString &text);
 
@@ -66,6 +67,8 @@ private:
     log4cxx::LoggerPtr logger;
     Settings *settings;
     QTranslator *translator = nullptr;
+    // Qt's own texts in the language of the program's translation.
+    QTranslator *qtTranslator = nullptr;
     AccountManager *accountManager;
     QPointer<AuthorizationProcess> authorizationProcess;
     QPointer<Session> session;

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 // Q_INIT_RESOURCE declares the resource's function in the namespace it is
 // written in, so every resource file of the library is registered here,
@@ -50,6 +52,12 @@ void applyLook()
     QIcon::setThemeSearchPaths({ QStringLiteral(":/interface/themes/icons") });
     QIcon::setThemeName(QStringLiteral("red"));
     applyStyleSheet();
+}
+
+bool loadQtTranslation(QTranslator &translator, const QString &language)
+{
+    return translator.load(QStringLiteral("qtbase_") + language,
+        QLibraryInfo::location(QLibraryInfo::TranslationsPath));
 }
 
 } // namespace StallwickResources

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -113,6 +114,7 @@ NewMainWindow::NewMainWindow(QWidget *content, QWidget *paginator, QWidget *pare
     m_overlay->hide();
 
     setTabOrder(content, m_lineEditSearch);
+    m_lineEditSearch->installEventFilter(this);
     retranslate();
     setupShortcuts(paginator);
     m_pushButtonOpenSettings->hide();
@@ -184,6 +186,7 @@ void NewMainWindow::setupIcons()
 void NewMainWindow::setupShortcuts(QWidget *paginator)
 {
     auto *pages = qobject_cast<PaginatorWidget *>(paginator);
+    m_paginator = pages;
     const auto add = [this](const char *keys, QWidget *owner) {
         auto *shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), owner);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -240,13 +243,30 @@ void NewMainWindow::showMaximizedOnScreen()
 {
     const QRect available = screen()->availableGeometry();
     const QSize needed = minimumSizeHint();
+    m_lineEditSearch->setFocus(Qt::OtherFocusReason);
     if (available.width() >= needed.width() && available.height() >= needed.height()) {
         setGeometry(available);
         showMaximized();
+    } else {
+        setGeometry(QRect(available.topLeft(), available.size().expandedTo(needed)));
+        show();
+    }
+    activateWindow();
+}
+
+void NewMainWindow::setBusy(bool busy)
+{
+    if (busy) {
+        if (isEnabled())
+            m_focusBeforeBusy = focusWidget();
+        setEnabled(false);
         return;
     }
-    setGeometry(QRect(available.topLeft(), available.size().expandedTo(needed)));
-    show();
+    setEnabled(true);
+    QWidget *focus = m_focusBeforeBusy ? m_focusBeforeBusy.data() : m_lineEditSearch;
+    m_focusBeforeBusy = nullptr;
+    if (focus->isEnabled() && focus->isVisibleTo(this))
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
@@ -321,6 +341,26 @@ void NewMainWindow::onEscapePressed()
         m_lineEditSearch->clear();
     else
         m_content->setFocus(Qt::OtherFocusReason);
+}
+
+// In the search box, where the keyboard is after a search, Ctrl+Left and
+// Ctrl+Right turn the page as everywhere in the window, in place of moving
+// the cursor by a word.
+bool NewMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lineEditSearch && event->type() == QEvent::KeyPress && m_paginator) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (control && key->key() == Qt::Key_Left) {
+            m_paginator->clickPrevPage();
+            return true;
+        }
+        if (control && key->key() == Qt::Key_Right) {
+            m_paginator->clickNextPage();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 bool NewMainWindow::event(QEvent *event)

@@ -2,8 +2,10 @@
 #define STALLWICK_CORE_NEWMAINWINDOW_H
 
 #include <QFrame>
+#include <QPointer>
 
 class AnimatonSliderWidget;
+class PaginatorWidget;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -32,12 +34,19 @@ public:
     // Shows the window maximized over the available area of its screen.
     // Where no window manager maximizes it, it takes that area by itself; on
     // a screen too small for what its layout needs, it is shown normal at
-    // that size instead of squeezed.
+    // that size instead of squeezed. The window takes the keyboard, with the
+    // focus in the search box.
     void showMaximizedOnScreen();
+    // Switches the window off while a page loads, and on again. A disabled
+    // widget drops the keyboard focus; switched on, the window gives it back
+    // to the widget that had it, or to the search box when none had it.
+    void setBusy(bool busy);
     // Shows widget in the overlay, or closes the overlay for null. A widget
     // the overlay takes away is deleted when deleteOnRemove is set, else
     // hidden.
     void setCentralWidget(QWidget *widget, bool deleteOnRemove);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void addPointClicked();
@@ -67,6 +76,7 @@ private:
     void setListEnabled(bool enabled);
 
     QWidget *m_content;
+    PaginatorWidget *m_paginator = nullptr;
     QVBoxLayout *m_verticalLayoutMainWindow = nullptr;
     QFrame *m_frameHeader = nullptr;
     QFrame *m_frameSearch = nullptr;
@@ -83,6 +93,7 @@ private:
 
     QList<QShortcut *> m_shortcuts;
     AnimatonSliderWidget *m_overlay = nullptr;
+    QPointer<QWidget> m_focusBeforeBusy;
 };
 
 #endif

@@ -128,7 +128,8 @@ bool Session::showInfo(
         = centralWidget ? centralWidget : (currentView ? currentView->widget() : nullptr);
     if (inFront)
         inFront->hide();
-    const QPointer<NewDialogWidget> dialog = NewDialogWidget::message(title, text, isError, format);
+    const QPointer<NewDialogWidget> dialog
+        = NewDialogWidget::message(title, text, isError, format, dialogOwner());
     openDialogs.append(dialog);
     dialog->exec();
     if (!self)
@@ -138,6 +139,14 @@ bool Session::showInfo(
     if (inFront)
         inFront->show();
     return true;
+}
+
+// The loading dialog stands in for the main window until the first page.
+QWidget *Session::dialogOwner() const
+{
+    if (loadingDialog)
+        return loadingDialog;
+    return mainWindow;
 }
 
 void Session::setWaitState(bool enabled)
@@ -150,7 +159,7 @@ void Session::setWaitState(bool enabled)
 void Session::setMainWindowBusy(bool busy)
 {
     if (!loadingDialog)
-        mainWindow->setEnabled(!busy);
+        mainWindow->setBusy(busy);
 }
 
 void Session::endFirstLoad()

@@ -101,6 +101,8 @@ private:
     // was deleted while it waited, in which case the caller returns at once.
     bool showInfo(const QString &title, const QString &text, bool isError,
         Qt::TextFormat format = Qt::PlainText);
+    // The window the session's messages belong to.
+    QWidget *dialogOwner() const;
     void setWaitState(bool enabled);
     void setMainWindowBusy(bool busy);
     // Hands the list to the view and releases the one it showed before.

@@ -103,7 +103,7 @@ void AuthorizationProcess::showInfo(const QString &title, const QString &text, b
     if (currentWidget)
         currentWidget->hide();
     const QPointer<AuthorizationProcess> self(this);
-    NewDialogWidget::info(title, text, isError, Qt::PlainText);
+    NewDialogWidget::info(title, text, isError, Qt::PlainText, currentWidget);
     if (self && currentWidget)
         currentWidget->show();
 }
@@ -129,7 +129,10 @@ void AuthorizationProcess::backToLogin()
 
 QString AuthorizationProcess::selectKeySavePath(const QString &startPath)
 {
-    QFileDialog dialog(nullptr, tr("Save private key"), startPath, QStringLiteral("*.key"));
+    // Over the sign-in window it belongs to, which waits disabled meanwhile:
+    // the dialog, a window of its own, is enabled by itself.
+    QFileDialog dialog(currentWidget, tr("Save private key"), startPath, QStringLiteral("*.key"));
+    dialog.setEnabled(true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QWindow>
 #include <QtTest>
 
 namespace ProgramDriver {
@@ -96,6 +97,30 @@ inline bool signIn(NewLoginWindow *window, const QString &password)
         return false;
     }
     QTest::mouseClick(enter, Qt::LeftButton);
+    return true;
+}
+
+// A key pressed on the keyboard: it goes to the window that has the keyboard
+// focus and there to its focus widget, as the window system delivers it;
+// false when no window of the program has the keyboard.
+inline bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window)
+        return false;
+    QTest::keyClick(window, key, modifiers);
+    return true;
+}
+
+// Types ASCII text key by key on the keyboard (see pressKey).
+inline bool typeKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWindow *window = QGuiApplication::focusWindow();
+        if (!window)
+            return false;
+        QTest::keyClick(window, c.toLatin1());
+    }
     return true;
 }
 

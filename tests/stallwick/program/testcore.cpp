@@ -7,7 +7,10 @@
 
 #include "panelry/newdialogwidget.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkProxy>
 #include <QToolButton>
 
@@ -60,6 +63,8 @@ private slots:
     void storedLanguageBeforeAnyWindow_data();
     void storedLanguageBeforeAnyWindow();
     void unknownLanguageStaysEnglishAndStored();
+    void qtTextsInTheLanguage_data();
+    void qtTextsInTheLanguage();
     void smsOperatorSendsUnsignedRequests();
     void storedProxyIsTheApplicationsProxy_data();
     void storedProxyIsTheApplicationsProxy();
@@ -189,6 +194,75 @@ void TestCore::unknownLanguageStaysEnglishAndStored()
     QCOMPARE(store->value(QStringLiteral("language")).toString(), QStringLiteral("de"));
 }
 
+void TestCore::qtTextsInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("checkTitle");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("lookIn");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("en") << "en" << "Check version" << "Connection refused" << "Look in:"
+                        << QStringList { "&Save", "Cancel" };
+    QTest::newRow("ru") << "ru" << "Проверка обновлений" << "Отказано в соединении" << "Перейти к:"
+                        << QStringList { "&Сохранить", "Отмена" };
+}
+
+// Qt's own texts come in the program's language: the network error of the
+// update check and the file dialog of the key renewal, which opens over the
+// sign-in window and can be used while that window waits.
+void TestCore::qtTextsInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, checkTitle);
+    QFETCH(QString, refused);
+    QFETCH(QString, lookIn);
+    QFETCH(QStringList, buttons);
+    {
+        QScopedPointer<QSettings> store(newStore());
+        store->setValue(QStringLiteral("language"), language);
+    }
+    pointAt(server, QStringLiteral("127.0.0.1:1"));
+    core.reset(new Core);
+    core->start();
+    QVERIFY(QTest::qWaitFor([&checkTitle] { return dialogTitled(checkTitle) != nullptr; }, AnswerWait));
+    QVERIFY2(dialogTitled(checkTitle)->text().endsWith(refused), qPrintable(dialogTitled(checkTitle)->text()));
+    core.reset();
+
+    pointAt(server);
+    writeAccounts(1, 0);
+    QVERIFY(startCore());
+    NewLoginWindow *window = loginWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    typeText(LoginWindowDriver::passwordEdit(window), QStringLiteral("demo-oper1"));
+    // The file dialog waits in a nested loop: it is read and closed from a
+    // timer of its own.
+    bool enabled = false;
+    bool overWindow = false;
+    QString shownLookIn;
+    QStringList shownButtons;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QFileDialog *dialog = FrameDriver::visibleTopLevel<QFileDialog>();
+        if (!dialog)
+            return;
+        answer.stop();
+        enabled = dialog->isEnabled();
+        overWindow = dialog->frameGeometry().contains(window->frameGeometry().center());
+        shownLookIn = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
+        for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+            shownButtons << button->text();
+        dialog->reject();
+    });
+    answer.start(20);
+    emit window->updateKeyClicked();
+    QVERIFY(QTest::qWaitFor([&answer] { return !answer.isActive(); }, AnswerWait));
+    QVERIFY(enabled);
+    QVERIFY(overWindow);
+    QCOMPARE(shownLookIn, lookIn);
+    QCOMPARE(shownButtons, buttons);
+    QVERIFY(QTest::qWaitFor([] { return loginWindow() && !loginWindow()->isWaitStateEnabled(); }, AnswerWait));
+}
+
 void TestCore::smsOperatorSendsUnsignedRequests()
 {
     QVERIFY(startCore());
@@ -284,10 +358,12 @@ void TestCore::languageChosenInTheSettingsWindow()
     QTRY_COMPARE(loginWindow()->headerWidget()->title(), QStringLiteral("Вход"));
     QScopedPointer<QSettings> store(newStore());
     QCOMPARE(store->value(QStringLiteral("language")).toString(), QStringLiteral("ru"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
     core.reset();
-    // English again for the tests that follow.
+    // English again for the tests that follow, Qt's texts too.
     QScopedPointer<Core> english(new Core);
     english->loadLanguage(QStringLiteral("en"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 void TestCore::caFileWithoutCertificateIsWarnedAbout()

@@ -10,6 +10,7 @@
 
 #include "acos3card.h"
 #include "fakebackend.h"
+#include "screenpicture.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
 #include "panelry/lineeditinputfieldview.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QScreen>
 #include <QSslConfiguration>
+#include <QUrlQuery>
 #include <QWindow>
 #include <QtTest>
 
@@ -58,6 +60,77 @@ void closeByWindowSystem(QWidget *window)
 {
     QCloseEvent close;
     QCoreApplication::sendEvent(window->windowHandle(), &close);
+}
+
+QLineEdit *searchBox()
+{
+    return mainWindow()->findChild<QLineEdit *>(QStringLiteral("lineEditSearch"));
+}
+
+// The main window, switched on, has the keyboard; focus says which of its
+// widgets has it.
+bool keyboardIn(const std::function<bool(QWidget *)> &focus)
+{
+    NewMainWindow *window = mainWindow();
+    return window && window->isEnabled() && QGuiApplication::focusWindow() == window->windowHandle()
+        && focus(QApplication::focusWidget());
+}
+
+bool keyboardInSearchBox()
+{
+    return keyboardIn([](QWidget *focus) { return focus == searchBox(); });
+}
+
+// The point pages asked for since mark, each as "q=text skip=n".
+QStringList pageRequests(DealerServer &server, int mark)
+{
+    QStringList pages;
+    const QList<QJsonObject> requests = server.requestsSince(mark);
+    for (const QJsonObject &request : requests) {
+        if (!request.value(QStringLiteral("path")).toString().endsWith(QStringLiteral("/Points")))
+            continue;
+        const QUrlQuery query(request.value(QStringLiteral("query")).toString());
+        pages << QStringLiteral("q=%1 skip=%2")
+                     .arg(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+                         query.queryItemValue(QStringLiteral("skip")));
+    }
+    return pages;
+}
+
+// Empty once the window is on the screen with its first paint.
+QString notOnScreen(QWidget *window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return window->windowTitle() + QStringLiteral(" was not shown");
+    QTest::qWait(200);
+    return QString();
+}
+
+// No row of the window's picture on the screen is black; only a real X
+// server has such a picture.
+QString blackOnScreen(QWidget *window)
+{
+    const QString shown = notOnScreen(window);
+    if (!shown.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return shown;
+    return ScreenPicture::blackRowsOf(window);
+}
+
+// The dialog's rectangle on the screen holds the centre of the window it
+// belongs to (of the screen without one), and no row of it shows black.
+QString badlyPlaced(NewDialogWidget *dialog, QWidget *window)
+{
+    const QString shown = notOnScreen(dialog);
+    if (!shown.isEmpty())
+        return shown;
+    const QPoint centre = window ? window->frameGeometry().center()
+                                 : dialog->screen()->availableGeometry().center();
+    if (!dialog->frameGeometry().contains(centre))
+        return QStringLiteral("%1 does not lie over %2,%3")
+            .arg(dialog->headerWidget()->title())
+            .arg(centre.x())
+            .arg(centre.y());
+    return blackOnScreen(dialog);
 }
 
 bool editableSignIn(const QString &login)
@@ -117,6 +190,8 @@ private slots:
     void untrustedServerIsAnErrorNotAHang();
     void sessionEndWhileASessionDialogWaits();
     void sessionEndDuringACardSequence();
+    void keyboardAlone();
+    void framesOnScreen();
 
 private:
     void rememberKeyOperator();
@@ -379,6 +454,129 @@ void TestProgramRun::sessionEndDuringACardSequence()
     ESDK2::CardBackend::install(nullptr);
     QVERIFY2(code == 0, qPrintable(script.failure));
     QVERIFY2(busyAtLogout, "the Logout message came after the card sequence");
+}
+
+// Sign-in, two searches, two pages and Esc in the search box, with nothing
+// but keys pressed on the keyboard: each goes where the keyboard focus is.
+// After a load has switched the main window off and on, the keyboard is
+// where it was.
+void TestProgramRun::keyboardAlone()
+{
+    rememberKeyOperator();
+    const int mark = server.requestMark();
+    QStringList pages;
+    const auto pagesAre = [this, mark, &pages](const QStringList &expected) {
+        pages = pageRequests(server, mark);
+        return pages == expected;
+    };
+    ProgramScript script;
+    script.waitFor(QStringLiteral("the sign-in window with the keyboard"),
+        [] {
+            return editableSignIn(QStringLiteral("oper1"))
+                && QGuiApplication::focusWindow() == loginWindow()->windowHandle();
+        },
+        [] {
+            typeKeys(QString::fromLatin1(keyPassword));
+            pressKey(Qt::Key_Return);
+        });
+    script.waitFor(QStringLiteral("the main window with the keyboard in its search box"),
+        [] { return mainWindowAtFirstPage() && keyboardInSearchBox(); },
+        [] {
+            pressKey(Qt::Key_F, Qt::ControlModifier);
+            typeKeys(QStringLiteral("7"));
+            pressKey(Qt::Key_Return);
+        });
+    script.waitFor(QStringLiteral("the first search, the keyboard back in the search box"),
+        [&pagesAre] { return pagesAre({ "q= skip=0", "q=7 skip=0" }) && keyboardInSearchBox(); },
+        [] {
+            // Esc clears the text without a search.
+            pressKey(Qt::Key_F, Qt::ControlModifier);
+            pressKey(Qt::Key_Escape);
+            typeKeys(QStringLiteral("1"));
+            pressKey(Qt::Key_Return);
+        });
+    script.waitFor(QStringLiteral("the second search"),
+        [&pagesAre] {
+            return pagesAre({ "q= skip=0", "q=7 skip=0", "q=1 skip=0" }) && keyboardInSearchBox();
+        },
+        [] { pressKey(Qt::Key_Right, Qt::ControlModifier); });
+    script.waitFor(QStringLiteral("the next page"),
+        [&pagesAre] {
+            return pagesAre({ "q= skip=0", "q=7 skip=0", "q=1 skip=0", "q=1 skip=25" })
+                && keyboardInSearchBox();
+        },
+        [] { pressKey(Qt::Key_Right, Qt::ControlModifier); });
+    script.waitFor(QStringLiteral("the page after"),
+        [&pagesAre] {
+            return pagesAre(
+                       { "q= skip=0", "q=7 skip=0", "q=1 skip=0", "q=1 skip=25", "q=1 skip=50" })
+                && keyboardInSearchBox();
+        },
+        [] {
+            // The first Esc clears the text, the second takes the keyboard
+            // to the list.
+            pressKey(Qt::Key_Escape);
+            pressKey(Qt::Key_Escape);
+        });
+    script.waitFor(QStringLiteral("the keyboard in the list, the search box empty"),
+        [] {
+            return searchBox()->text().isEmpty() && keyboardIn([](QWidget *focus) {
+                return focus && focus != searchBox()
+                    && mainWindow()->findChild<QFrame *>(QStringLiteral("frameContent"))
+                           ->isAncestorOf(focus);
+            });
+        },
+        [] { closeByWindowSystem(mainWindow()); });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure + QStringLiteral(": ") + pages.join(" | ")));
+    // The Esc presses asked for nothing.
+    QCOMPARE(pageRequests(server, mark).size(), 5);
+}
+
+// The update dialog opens centred on the screen, the sign-in error over the
+// sign-in window; on a real X server without a compositing manager no row
+// of them or of the sign-in window shows black.
+void TestProgramRun::framesOnScreen()
+{
+    rememberKeyOperator();
+    QVERIFY(server.setUpdateFile(QStringLiteral("versions.xml"),
+        "<versions><program version=\"3.16\"><url platform=\"windows\">"
+        "http://downloads.example/3.16.exe</url></program></versions>"));
+    QStringList faults;
+    const auto check = [&faults](const QString &fault) {
+        if (!fault.isEmpty())
+            faults << fault;
+    };
+    QPointer<QWidget> signIn;
+    // Checks the dialog titled title against the window it belongs to, then
+    // presses its button.
+    const auto confirm = [&check](const QString &title, const QPointer<QWidget> *owner) {
+        return [&check, title, owner] {
+            NewDialogWidget *dialog = dialogTitled(title);
+            check(badlyPlaced(dialog, *owner));
+            QTest::mouseClick(
+                dialog->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+        };
+    };
+    const QPointer<QWidget> noWindow;
+    ProgramScript script;
+    script.waitFor(QStringLiteral("the update dialog"),
+        [] { return dialogTitled(QStringLiteral("Check version")) != nullptr; },
+        confirm(QStringLiteral("Check version"), &noWindow));
+    script.waitFor(QStringLiteral("the sign-in window"),
+        [] { return editableSignIn(QStringLiteral("oper1")); },
+        [&check, &signIn] {
+            signIn = loginWindow();
+            check(blackOnScreen(signIn));
+            ProgramDriver::signIn(loginWindow(), QStringLiteral("not-the-password"));
+        });
+    script.waitFor(QStringLiteral("the sign-in error"),
+        [] { return dialogTitled(QStringLiteral("Authentication error")) != nullptr; },
+        confirm(QStringLiteral("Authentication error"), &signIn));
+    script.waitFor(QStringLiteral("the sign-in window again"),
+        [] { return editableSignIn(QStringLiteral("oper1")); },
+        [] { emit loginWindow()->closeClicked(); });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestProgramRun)
