@@ -57,6 +57,7 @@ private slots:
     void cleanup();
     void rememberedAccountPreselected_data();
     void rememberedAccountPreselected();
+    void accountCountFarAboveTheEntries();
     void storedLanguageBeforeAnyWindow_data();
     void storedLanguageBeforeAnyWindow();
     void unknownLanguageStaysEnglishAndStored();
@@ -142,6 +143,19 @@ void TestCore::rememberedAccountPreselected()
     QCOMPARE(window->login(), login);
     QCOMPARE(window->number(), count ? QString::fromLatin1(DealerServer::NorthIden) : QString());
     QCOMPARE(window->keyPath(), count ? DealerServer::operatorKeyPath() : QString());
+}
+
+// A settings file that claims a billion remembered sign-ins: the sign-in
+// window comes with the two that are there.
+void TestCore::accountCountFarAboveTheEntries()
+{
+    writeAccounts(2, 1);
+    {
+        QScopedPointer<QSettings> store(newStore());
+        store->setValue(QStringLiteral("users/size"), 1000000000);
+    }
+    QVERIFY(startCore());
+    QCOMPARE(loginWindow()->login(), QStringLiteral("oper2"));
 }
 
 // The translation is installed before the update check shows anything.
