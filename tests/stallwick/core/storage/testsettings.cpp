@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/settings.h"
 
 #include "stallwick/core/storage/secretprotector.h"
+#include "fifowatchdog.h"
 #include "testhome.h"
 
 #include <QDirIterator>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +45,7 @@ private slots:
     void unreadablePassword();
     void secretFilesOwnerOnly();
     void damagedKeyFileReplaced();
+    void fifoInPlaceOfTheKeyFile();
     void endpointPort_data();
     void endpointPort();
 
@@ -197,6 +201,23 @@ void TestSettings::damagedKeyFileReplaced()
     QCOMPARE(settings->proxy().password, password);
     QCOMPARE(QFileInfo(settings->secretKeyFilePath()).size(), 32);
     QCOMPARE(modeOf(settings->secretKeyFilePath()), ownerOnly());
+}
+
+// A FIFO would keep the reader of the key file waiting for ever, at start-up.
+void TestSettings::fifoInPlaceOfTheKeyFile()
+{
+    const QString keyFile = settings->secretKeyFilePath();
+    QCOMPARE(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0);
+    store->setValue(
+        QStringLiteral("proxy/pwd"), QStringLiteral("c29tZSBwcm90ZWN0ZWQgYnl0ZXMgaGVyZQ=="));
+
+    ProxySettings read;
+    QVERIFY(finishesWithoutWaitingOn(keyFile, [&] { read = settings->proxy(); }));
+    QCOMPARE(read.password, QString());
+    QVERIFY(finishesWithoutWaitingOn(keyFile, [&] { settings->setProxy(sampleProxy()); }));
+    QVERIFY(QFileInfo(keyFile).isFile());
+    restart();
+    QCOMPARE(settings->proxy().password, password);
 }
 
 void TestSettings::endpointPort_data()
