@@ -716,6 +716,10 @@ Key:	%3
         <translation>Java mobile</translation>
     </message>
     <message>
+        <source>Key file cannot be used</source>
+        <translation>Файл ключа не может быть использован</translation>
+    </message>
+    <message>
         <source>Key not found</source>
         <translation>Ключ не найден</translation>
     </message>
