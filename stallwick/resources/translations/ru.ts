@@ -961,6 +961,14 @@ Key:	%3
         <translation>Настройки</translation>
     </message>
     <message>
+        <source>Settings not saved</source>
+        <translation>Настройки не сохранены</translation>
+    </message>
+    <message>
+        <source>The proxy password cannot be saved: the key file &quot;%1&quot; that protects it cannot be written. The new proxy settings hold until the program ends; the saved ones are kept.</source>
+        <translation>Пароль прокси не удаётся сохранить: файл ключа &quot;%1&quot;, который его защищает, недоступен для записи. Новые настройки прокси действуют до завершения программы; сохранённые настройки не изменены.</translation>
+    </message>
+    <message>
         <source>Use proxy</source>
         <translation>Использовать прокси сервер</translation>
     </message>

@@ -65,6 +65,7 @@ private slots:
     void storedProxyIsTheApplicationsProxy_data();
     void storedProxyIsTheApplicationsProxy();
     void savedProxyIsAppliedAndStored();
+    void proxyPasswordKeptWhenTheKeyFileCannotBeWritten();
     void languageChosenInTheSettingsWindow();
     void caFileWithoutCertificateIsWarnedAbout();
     void sessionEndDuringSignInLeavesTheWindowEditable_data();
@@ -277,6 +278,56 @@ void TestCore::savedProxyIsAppliedAndStored()
     QScopedPointer<QSettings> store(newStore());
     QCOMPARE(Settings(store.data(), nullptr).proxy().host, QStringLiteral("127.0.0.1"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// A folder in place of the key file that protects the proxy password: "Save"
+// says that the password cannot be saved, the new proxy holds for this run,
+// and the settings stored before, password included, are still there once
+// the key file is back.
+void TestCore::proxyPasswordKeptWhenTheKeyFileCannotBeWritten()
+{
+    const ProxySettings stored { true, QStringLiteral("proxy.example"), 3128,
+        QStringLiteral("proxyuser"), QStringLiteral("first-pass") };
+    QString keyFile;
+    {
+        QScopedPointer<QSettings> store(newStore());
+        Settings settings(store.data(), nullptr);
+        QVERIFY(settings.setProxy(stored));
+        keyFile = settings.secretKeyFilePath();
+    }
+    const QByteArray key = readFileBytes(keyFile);
+    QCOMPARE(key.size(), 32);
+    QVERIFY(QFile::remove(keyFile));
+    QVERIFY(QDir().mkdir(keyFile));
+
+    QVERIFY(startCore());
+    SettingsWindow *window = openSettingsWindow();
+    QVERIFY(window);
+    window->setProxySettings(ProxySettings { true, QStringLiteral("127.0.0.1"), 3129,
+        QStringLiteral("other"), QStringLiteral("second-pass") });
+    DialogAnswerer answerer(
+        QStringLiteral("Settings not saved"), QStringLiteral("settings_not_saved.png"));
+    QPushButton *save = window->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(answerer.answered, 1);
+    QVERIFY2(answerer.text.contains(keyFile), qPrintable(answerer.text));
+    QVERIFY(!answerer.text.contains(QStringLiteral("second-pass")));
+    QCOMPARE(answerer.format, Qt::PlainText);
+    QVERIFY(save->isEnabled());
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3129));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    core.reset();
+
+    QVERIFY(QDir().rmdir(keyFile));
+    QFile restored(keyFile);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+    QCOMPARE(restored.write(key), qint64(key.size()));
+    restored.close();
+    QScopedPointer<QSettings> store(newStore());
+    const ProxySettings kept = Settings(store.data(), nullptr).proxy();
+    QCOMPARE(kept.host, stored.host);
+    QCOMPARE(kept.port, stored.port);
+    QCOMPARE(kept.password, stored.password);
 }
 
 // A language button translates the open windows at once and is stored.
