@@ -10,6 +10,10 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -107,10 +111,30 @@ EVP_PKEY *decodeFromBio(BIO *bio, int selection, RsaKey::Format format)
     return pkey;
 }
 
+// Only a regular file is a key file. Anything else (a FIFO, a device, a folder) is refused
+// before it is opened, and the open never waits, so that a file swapped for a FIFO meanwhile
+// cannot block the caller either.
+bool openRegularFile(const QString &path, QFile &file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 QByteArray readKeyFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(path, file))
         return {};
     const QByteArray bytes = file.read(maxKeyFileSize + 1);
     return bytes.size() > maxKeyFileSize ? QByteArray() : bytes;

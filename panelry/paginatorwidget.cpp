@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -18,6 +19,13 @@ QPushButton *navigationButton(const QString &text, const char *name)
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// Counts and page numbers may come near the largest int: the page arithmetic
+// is done in 64 bits, where it cannot overflow.
+bool hasPageAfter(int page, int pages)
+{
+    return qint64(page) + 1 < pages;
 }
 
 } // namespace
@@ -91,7 +99,9 @@ int PaginatorWidget::countPage() const
 {
     if (m_currentPerPage == 0)
         return 0;
-    return m_count / m_currentPerPage + (m_count % m_currentPerPage != 0 ? 1 : 0);
+    const qint64 count = m_count;
+    const qint64 pages = count / m_currentPerPage + (count % m_currentPerPage != 0 ? 1 : 0);
+    return int(std::clamp<qint64>(pages, INT_MIN, INT_MAX));
 }
 
 void PaginatorWidget::setCount(int count)
@@ -158,12 +168,12 @@ void PaginatorWidget::rebuild()
 void PaginatorWidget::rebuildPageButtons(int pages)
 {
     const int buttonCount = m_pageButtons.size();
-    int first = std::max(m_currentPage - buttonCount / 2, 0);
-    const int last = first + buttonCount - 1;
+    qint64 first = std::max<qint64>(qint64(m_currentPage) - buttonCount / 2, 0);
+    const qint64 last = first + buttonCount - 1;
     if (last >= pages)
-        first = std::max(pages - buttonCount, 0);
+        first = std::max<qint64>(qint64(pages) - buttonCount, 0);
     for (int i = 0; i < buttonCount; ++i) {
-        const int value = first + i;
+        const qint64 value = first + i;
         QPushButton *button = m_pageButtons.at(i);
         button->setText(QString::number(value + 1));
         button->setVisible(value < pages);
@@ -177,7 +187,7 @@ void PaginatorWidget::rebuildNavigation(int pages)
     if (!m_widgetNavigation->isVisible())
         return;
     m_pushButtonPrev->setEnabled(m_currentPage > 0);
-    m_pushButtonNext->setEnabled(m_currentPage + 1 < pages);
+    m_pushButtonNext->setEnabled(hasPageAfter(m_currentPage, pages));
 }
 
 void PaginatorWidget::rebuildPerPage()
@@ -199,11 +209,12 @@ void PaginatorWidget::rebuildPerPage()
 
 void PaginatorWidget::rebuildLabel()
 {
-    int from = 0;
-    int to = 0;
+    qint64 from = 0;
+    qint64 to = 0;
     if (m_count > 0) {
-        from = m_currentPerPage * m_currentPage + 1;
-        to = std::min(m_currentPerPage * m_currentPage + m_currentPerPage, m_count);
+        const qint64 skipped = qint64(m_currentPerPage) * m_currentPage;
+        from = skipped + 1;
+        to = std::min<qint64>(skipped + m_currentPerPage, m_count);
     }
     m_labelInfo->setText(QStringLiteral("(%1-%2 / %3)").arg(from).arg(to).arg(m_count));
 }
@@ -222,7 +233,7 @@ void PaginatorWidget::onPrevClicked()
 
 void PaginatorWidget::onNextClicked()
 {
-    if (m_currentPage + 1 < countPage())
+    if (hasPageAfter(m_currentPage, countPage()))
         emit pageClicked(m_currentPage + 1);
 }
 

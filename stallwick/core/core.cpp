@@ -198,8 +198,10 @@ void Core::onSettingsWindowSavedClicked()
         return;
     const ProxySettings proxySettings = window->proxySettings();
     applyProxySettings(proxySettings);
-    settings->setProxy(proxySettings);
-    window->resetFields();
+    if (settings->setProxy(proxySettings))
+        window->resetFields();
+    else
+        window->showSaveFailure(settings->secretKeyFilePath());
 }
 
 void Core::startCheckVersionProcess()

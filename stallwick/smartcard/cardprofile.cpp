@@ -1,8 +1,9 @@
 #include "stallwick/smartcard/cardprofile.h"
 
+#include "stallwick/core/storage/ownerfiles.h"
+
 #include <QFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,18 +69,10 @@ bool CardProfile::readFile(const QString &path, QByteArray &content)
 {
     if (path.isEmpty())
         return fail(tr("No card profile is set"));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat status = {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        return fail(tr("The card profile \"%1\" cannot be read").arg(path));
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    struct stat status = {};
+    if (!openRegularFileToRead(path, file) || ::fstat(file.handle(), &status) != 0)
         return fail(tr("The card profile \"%1\" cannot be read").arg(path));
-    }
     if (status.st_uid != ::geteuid())
         return fail(tr("The card profile \"%1\" does not belong to this user").arg(path));
     if (status.st_mode & (S_IRWXG | S_IRWXO))

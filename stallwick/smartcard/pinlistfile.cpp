@@ -37,8 +37,7 @@ bool PinListFile::open(const QString &path)
     m_path = path;
     if (!makeOwnerOnlyPath(QFileInfo(path).absolutePath()))
         return fail(tr("The folder of the PIN list \"%1\" cannot be made").arg(path));
-    const int fd = ::open(QFile::encodeName(path).constData(),
-        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
         return fail(tr("The PIN list \"%1\" cannot be opened").arg(path));
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {

@@ -123,6 +123,8 @@ private slots:
     void publicOnlyKeyKeepsPrivateHalfClosed();
     void encryptedPemNeverAsksForPassPhrase_data();
     void encryptedPemNeverAsksForPassPhrase();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
 
     void saveToMissingFolderFails_data();
     void saveToMissingFolderFails();
@@ -478,6 +480,47 @@ void TestRsaKey::encryptedPemNeverAsksForPassPhrase()
     QVERIFY2(probe.waitForFinished(30000), "the probe hangs: it waits for a pass phrase");
     QCOMPARE(probe.exitCode(), 0);
     QCOMPARE(probe.readAllStandardOutput(), QByteArray("none"));
+}
+
+void TestRsaKey::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("found");
+
+    QTest::newRow("FIFO") << "fifo" << QByteArray("none");
+    QTest::newRow("link to a FIFO") << "link to fifo" << QByteArray("none");
+    QTest::newRow("folder") << "folder" << QByteArray("none");
+    QTest::newRow("terminal device") << "/dev/tty" << QByteArray("none");
+    QTest::newRow("endless device") << "/dev/zero" << QByteArray("none");
+    QTest::newRow("link to a key file") << "link to key" << QByteArray("private");
+}
+
+// A FIFO would block the reader until some writer comes, for ever if none does: the key is
+// loaded in a child process, so that a reader that waits shows as a failure, not as a hang.
+void TestRsaKey::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+
+    const QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.private.key"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString file = dir.filePath(QStringLiteral("special.private.pem"));
+    if (kind == QLatin1String("fifo"))
+        file = fifo;
+    else if (kind == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(fifo, file));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    else if (kind == QLatin1String("link to key"))
+        QVERIFY(QFile::link(privatePem(1024), file));
+    else
+        file = kind;
+
+    QProcess probe;
+    probe.start(QStringLiteral(KEYSMITH_LOADPROBE), { file });
+    QVERIFY2(probe.waitForFinished(30000), "the probe hangs: it waits on a special file");
+    QCOMPARE(probe.exitCode(), 0);
+    QTEST(probe.readAllStandardOutput(), "found");
 }
 
 void TestRsaKey::saveToMissingFolderFails_data()

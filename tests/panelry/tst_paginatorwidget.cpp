@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <climits>
+
 namespace {
 
 QPushButton *buttonIn(const QWidget *holder, const QString &text)
@@ -69,10 +71,10 @@ struct Paginator
     QLabel *label = nullptr;
 };
 
-QStringList numbers(int from, int to)
+QStringList numbers(qint64 from, qint64 to)
 {
     QStringList list;
-    for (int i = from; i <= to; ++i)
+    for (qint64 i = from; i <= to; ++i)
         list << QString::number(i);
     return list;
 }
@@ -138,6 +140,20 @@ void TestPaginatorWidget::rebuild_data()
     QTest::newRow("larger page size")
         << standard << 120 << 50 << 2 << numbers(1, 3) << "3" << true << true << false
         << "(101-120 / 120)" << true << QStringList { "25", "50" } << "50";
+
+    // Totals near the largest int: 42,949,673 pages of 50, or one item a page.
+    QTest::newRow("last page of the largest total")
+        << standard << INT_MAX << 50 << 42949672 << numbers(42949665, 42949673) << "42949673"
+        << true << true << false << "(2147483601-2147483647 / 2147483647)" << true
+        << QStringList { "25", "50" } << "50";
+    QTest::newRow("last of the largest number of pages")
+        << standard << INT_MAX << 1 << INT_MAX - 1 << numbers(2147483639, 2147483647)
+        << "2147483647" << true << true << false << "(2147483647-2147483647 / 2147483647)" << true
+        << QStringList { "25", "50" } << "";
+    QTest::newRow("largest page number past the end")
+        << standard << INT_MAX << 50 << INT_MAX << numbers(42949665, 42949673) << "" << true << true
+        << false << "(107374182351-2147483647 / 2147483647)" << true << QStringList { "25", "50" }
+        << "50";
 }
 
 void TestPaginatorWidget::rebuild()
@@ -169,7 +185,7 @@ void TestPaginatorWidget::rebuild()
         QTEST(visibleButtonTexts(p.perPage), "perPageButtons");
         QTEST(selectedButtonText(p.perPage), "selectedPerPage");
     }
-    QCOMPARE(p.widget.countPage(), perPage == 0 ? 0 : (count + perPage - 1) / perPage);
+    QCOMPARE(p.widget.countPage(), perPage == 0 ? 0 : int((qint64(count) + perPage - 1) / perPage));
 }
 
 void TestPaginatorWidget::numbersSetWhileHiddenShowOnceShown()

@@ -7,7 +7,7 @@
 class VerificationTypeFieldAdditionView;
 
 // Checks the verification type: a type must be chosen, and the type Key
-// needs an existing key file in the key row.
+// needs a key file in the key row that requests can be signed with.
 class VerificationTypeFieldValidator : public AbstractValidator
 {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 const char usersArray[] = "users";
 const char numberKey[] = "number";
@@ -16,8 +18,9 @@ AccountManager::AccountManager(QSettings *store) : store(store) { }
 QList<Account> AccountManager::accounts() const
 {
     QList<Account> result;
-    const int count = store->beginReadArray(usersArray);
-    for (int i = 0; i < count; ++i) {
+    const QList<int> indexes = storedIndexes();
+    store->beginReadArray(usersArray);
+    for (int i : indexes) {
         store->setArrayIndex(i);
         Account account;
         account.setNumber(store->value(numberKey).toString());
@@ -31,16 +34,20 @@ QList<Account> AccountManager::accounts() const
     return result;
 }
 
+// The stored index of the entry used last, as its place in accounts(): the
+// two differ when entries are missing from a damaged store.
 int AccountManager::activeIndex() const
 {
-    return store->value(activeKey, -1).toInt();
+    const int active = store->value(activeKey, -1).toInt();
+    const int position = storedIndexes().indexOf(active);
+    return position >= 0 ? position : active;
 }
 
 void AccountManager::save(const Account &account)
 {
-    const int count = store->beginReadArray(usersArray);
-    store->endArray();
-    const int target = indexOf(account);
+    const QList<int> indexes = storedIndexes();
+    const int count = indexes.isEmpty() ? 0 : indexes.last() + 1;
+    const int target = indexOf(account, indexes);
 
     store->beginWriteArray(usersArray);
     store->setArrayIndex(target);
@@ -57,12 +64,12 @@ void AccountManager::save(const Account &account)
 }
 
 // The entry of the same agent number whose login matches or was never filled
-// in; the count (append) when there is none.
-int AccountManager::indexOf(const Account &account) const
+// in; the index after the last entry (append) when there is none.
+int AccountManager::indexOf(const Account &account, const QList<int> &indexes) const
 {
-    const int count = store->beginReadArray(usersArray);
-    int found = count;
-    for (int i = 0; i < count && found == count; ++i) {
+    int found = indexes.isEmpty() ? 0 : indexes.last() + 1;
+    store->beginReadArray(usersArray);
+    for (int i : indexes) {
         store->setArrayIndex(i);
         const QString login = store->value(loginKey).toString();
         const bool sameNumber
@@ -70,11 +77,34 @@ int AccountManager::indexOf(const Account &account) const
             == 0;
         const bool sameLogin
             = login.isEmpty() || login.compare(account.login(), Qt::CaseInsensitive) == 0;
-        if (sameNumber && sameLogin)
+        if (sameNumber && sameLogin) {
             found = i;
+            break;
+        }
     }
     store->endArray();
     return found;
+}
+
+// The indexes of the entries that the store holds, in order. The count the
+// store keeps is only an upper bound: a damaged file may claim far more
+// entries than it has, and only those that exist are read.
+QList<int> AccountManager::storedIndexes() const
+{
+    const int count = store->beginReadArray(usersArray);
+    store->endArray();
+    store->beginGroup(QLatin1String(usersArray));
+    const QStringList groups = store->childGroups();
+    store->endGroup();
+    QList<int> indexes;
+    for (const QString &group : groups) {
+        bool ok = false;
+        const int number = group.toInt(&ok, 10);
+        if (ok && number >= 1 && number <= count && QString::number(number) == group)
+            indexes.append(number - 1);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
 }
 
 QString AccountManager::verificationTypeToString(int type)

@@ -7,7 +7,8 @@
 class QSettings;
 
 // The remembered sign-ins in the settings store, as the array "users" with the
-// index of the one used last.
+// index of the one used last. Only the entries that the store holds are read,
+// whatever count it keeps.
 class AccountManager
 {
 public:
@@ -22,7 +23,8 @@ public:
     static int verificationTypeFromString(const QString &text);
 
 private:
-    int indexOf(const Account &account) const;
+    int indexOf(const Account &account, const QList<int> &indexes) const;
+    QList<int> storedIndexes() const;
 
     QSettings *store;
 };

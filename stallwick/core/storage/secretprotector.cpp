@@ -107,8 +107,8 @@ QString SecretProtector::unprotect(const QByteArray &protectedValue) const
 
 QByteArray SecretProtector::readKey() const
 {
-    QFile file(keyFilePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFileToRead(keyFilePath, file))
         return QByteArray();
     const QByteArray key = file.read(keySize + 1);
     return key.size() == keySize ? key : QByteArray();

@@ -48,16 +48,34 @@ ProxySettings Settings::proxy() const
     return proxySettings;
 }
 
-void Settings::setProxy(const ProxySettings &proxySettings)
+bool Settings::setProxy(const ProxySettings &proxySettings)
 {
+    QByteArray protectedPassword;
+    if (!protectPassword(proxySettings.password, protectedPassword))
+        return false;
     store->setValue(useProxyKey, proxySettings.useProxy);
     store->setValue(proxyHostKey, proxySettings.host);
     store->setValue(proxyPortKey, proxySettings.port);
     store->setValue(proxyUserKey, proxySettings.user);
-    const QByteArray protectedPassword
-        = SecretProtector(secretKeyFilePath()).protect(proxySettings.password);
     store->setValue(proxyPasswordKey, QString::fromLatin1(protectedPassword));
     emit proxySaved(proxySettings);
+    return true;
+}
+
+// A stored password gives way only to what the operator meant: a password
+// that cannot be protected (the key file cannot be written) fails the save,
+// and an empty one keeps a stored value that cannot be read now, since a key
+// file put right again brings that password back.
+bool Settings::protectPassword(const QString &password, QByteArray &protectedPassword) const
+{
+    const SecretProtector protector(secretKeyFilePath());
+    if (password.isEmpty()) {
+        const QByteArray stored = store->value(proxyPasswordKey).toByteArray();
+        protectedPassword = protector.unprotect(stored).isEmpty() ? stored : QByteArray();
+        return true;
+    }
+    protectedPassword = protector.protect(password);
+    return !protectedPassword.isEmpty();
 }
 
 QString Settings::apiHost() const

@@ -19,7 +19,9 @@ public:
     QString language() const;
     void setLanguage(const QString &language);
     ProxySettings proxy() const;
-    void setProxy(const ProxySettings &proxySettings);
+    // False, with nothing written, when the password cannot be protected:
+    // the settings saved before stay as they were.
+    bool setProxy(const ProxySettings &proxySettings);
 
     // Where the program finds the dealer API and the update server; a local
     // dealer server can be used by changing them. Certificate errors are never
@@ -51,6 +53,7 @@ signals:
 
 private:
     void restrictStoreToOwner();
+    bool protectPassword(const QString &password, QByteArray &protectedPassword) const;
 
     QSettings *store;
 };

@@ -5,6 +5,7 @@
 #include "panelry/fieldviewlist.h"
 #include "panelry/fieldviewwatcher.h"
 #include "panelry/fielviewnavigationgroup.h"
+#include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 #include "panelry/passwordinputfieldview.h"
 
@@ -137,6 +138,16 @@ void SettingsWindow::resetFields()
     for (FieldViewWatcher *watcher : qAsConst(watchers))
         watcher->setSourceValue(watcher->field()->value());
     navigationGroup->setFocusToFirst();
+}
+
+void SettingsWindow::showSaveFailure(const QString &keyFilePath)
+{
+    NewDialogWidget::info(tr("Settings not saved"),
+        tr("The proxy password cannot be saved: the key file \"%1\" that protects it cannot be "
+           "written. The new proxy settings hold until the program ends; the saved ones are "
+           "kept.")
+            .arg(keyFilePath),
+        true, Qt::PlainText);
 }
 
 void SettingsWindow::retranslate()

@@ -36,6 +36,9 @@ public:
     ProxySettings proxySettings() const;
     // The fields as they are now become the unchanged state.
     void resetFields();
+    // Tells that the proxy settings could not be saved because the key file
+    // that protects the password cannot be written; the fields stay changed.
+    void showSaveFailure(const QString &keyFilePath);
     void retranslate();
 
 signals:

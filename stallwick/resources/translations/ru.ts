@@ -716,6 +716,10 @@ Key:	%3
         <translation>Java mobile</translation>
     </message>
     <message>
+        <source>Key file cannot be used</source>
+        <translation>Файл ключа не может быть использован</translation>
+    </message>
+    <message>
         <source>Key not found</source>
         <translation>Ключ не найден</translation>
     </message>
@@ -955,6 +959,14 @@ Key:	%3
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Settings not saved</source>
+        <translation>Настройки не сохранены</translation>
+    </message>
+    <message>
+        <source>The proxy password cannot be saved: the key file &quot;%1&quot; that protects it cannot be written. The new proxy settings hold until the program ends; the saved ones are kept.</source>
+        <translation>Пароль прокси не удаётся сохранить: файл ключа &quot;%1&quot;, который его защищает, недоступен для записи. Новые настройки прокси действуют до завершения программы; сохранённые настройки не изменены.</translation>
     </message>
     <message>
         <source>Use proxy</source>

@@ -60,6 +60,7 @@ private slots:
     void cleanup();
     void rememberedAccountPreselected_data();
     void rememberedAccountPreselected();
+    void accountCountFarAboveTheEntries();
     void storedLanguageBeforeAnyWindow_data();
     void storedLanguageBeforeAnyWindow();
     void unknownLanguageStaysEnglishAndStored();
@@ -69,6 +70,7 @@ private slots:
     void storedProxyIsTheApplicationsProxy_data();
     void storedProxyIsTheApplicationsProxy();
     void savedProxyIsAppliedAndStored();
+    void proxyPasswordKeptWhenTheKeyFileCannotBeWritten();
     void languageChosenInTheSettingsWindow();
     void caFileWithoutCertificateIsWarnedAbout();
     void sessionEndDuringSignInLeavesTheWindowEditable_data();
@@ -147,6 +149,19 @@ void TestCore::rememberedAccountPreselected()
     QCOMPARE(window->login(), login);
     QCOMPARE(window->number(), count ? QString::fromLatin1(DealerServer::NorthIden) : QString());
     QCOMPARE(window->keyPath(), count ? DealerServer::operatorKeyPath() : QString());
+}
+
+// A settings file that claims a billion remembered sign-ins: the sign-in
+// window comes with the two that are there.
+void TestCore::accountCountFarAboveTheEntries()
+{
+    writeAccounts(2, 1);
+    {
+        QScopedPointer<QSettings> store(newStore());
+        store->setValue(QStringLiteral("users/size"), 1000000000);
+    }
+    QVERIFY(startCore());
+    QCOMPARE(loginWindow()->login(), QStringLiteral("oper2"));
 }
 
 // The translation is installed before the update check shows anything.
@@ -337,6 +352,56 @@ void TestCore::savedProxyIsAppliedAndStored()
     QScopedPointer<QSettings> store(newStore());
     QCOMPARE(Settings(store.data(), nullptr).proxy().host, QStringLiteral("127.0.0.1"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// A folder in place of the key file that protects the proxy password: "Save"
+// says that the password cannot be saved, the new proxy holds for this run,
+// and the settings stored before, password included, are still there once
+// the key file is back.
+void TestCore::proxyPasswordKeptWhenTheKeyFileCannotBeWritten()
+{
+    const ProxySettings stored { true, QStringLiteral("proxy.example"), 3128,
+        QStringLiteral("proxyuser"), QStringLiteral("first-pass") };
+    QString keyFile;
+    {
+        QScopedPointer<QSettings> store(newStore());
+        Settings settings(store.data(), nullptr);
+        QVERIFY(settings.setProxy(stored));
+        keyFile = settings.secretKeyFilePath();
+    }
+    const QByteArray key = readFileBytes(keyFile);
+    QCOMPARE(key.size(), 32);
+    QVERIFY(QFile::remove(keyFile));
+    QVERIFY(QDir().mkdir(keyFile));
+
+    QVERIFY(startCore());
+    SettingsWindow *window = openSettingsWindow();
+    QVERIFY(window);
+    window->setProxySettings(ProxySettings { true, QStringLiteral("127.0.0.1"), 3129,
+        QStringLiteral("other"), QStringLiteral("second-pass") });
+    DialogAnswerer answerer(
+        QStringLiteral("Settings not saved"), QStringLiteral("settings_not_saved.png"));
+    QPushButton *save = window->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(answerer.answered, 1);
+    QVERIFY2(answerer.text.contains(keyFile), qPrintable(answerer.text));
+    QVERIFY(!answerer.text.contains(QStringLiteral("second-pass")));
+    QCOMPARE(answerer.format, Qt::PlainText);
+    QVERIFY(save->isEnabled());
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3129));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    core.reset();
+
+    QVERIFY(QDir().rmdir(keyFile));
+    QFile restored(keyFile);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+    QCOMPARE(restored.write(key), qint64(key.size()));
+    restored.close();
+    QScopedPointer<QSettings> store(newStore());
+    const ProxySettings kept = Settings(store.data(), nullptr).proxy();
+    QCOMPARE(kept.host, stored.host);
+    QCOMPARE(kept.port, stored.port);
+    QCOMPARE(kept.password, stored.password);
 }
 
 // A language button translates the open windows at once and is stored.

@@ -1,8 +1,10 @@
 #include "stallwick/smartcard/cardprofile.h"
+#include "fifowatchdog.h"
 #include "testhome.h"
 
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +42,8 @@ private slots:
     void load_data();
     void load();
     void notTheUsersFile();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
     void valuesAsTheyStand();
 
 private:
@@ -139,6 +143,36 @@ void TestCardProfile::notTheUsersFile()
     QVERIFY(!profile.load(path));
     QVERIFY2(profile.errorString().contains(QStringLiteral("does not belong to this user")),
         qPrintable(profile.errorString()));
+}
+
+void TestCardProfile::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link";
+    QTest::newRow("device") << "/dev/zero";
+}
+
+// A FIFO without a writer would keep the reader waiting for ever.
+void TestCardProfile::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    const QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("fifo.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString path = kind == QLatin1String("fifo") ? fifo : kind;
+    if (kind == QLatin1String("link")) {
+        path = folder.filePath(QStringLiteral("cardprofile.conf"));
+        QVERIFY(QFile::link(fifo, path));
+    }
+
+    CardProfile profile;
+    bool loaded = true;
+    QVERIFY(finishesWithoutWaitingOn(fifo, [&] { loaded = profile.load(path); }));
+    QVERIFY(!loaded);
+    QCOMPARE(
+        profile.errorString(), QStringLiteral("The card profile \"%1\" cannot be read").arg(path));
 }
 
 // Blanks are part of a value; nothing is trimmed.

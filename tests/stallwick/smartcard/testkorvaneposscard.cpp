@@ -1,11 +1,14 @@
 #include "cardtestkit.h"
 #include "fakebackend.h"
+#include "fifowatchdog.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 #include "stallwick/smartcard/pinlistfile.h"
 #include "testhome.h"
 
 #include <QtTest>
 #include <memory>
+
+#include <sys/stat.h>
 
 using ESDK2::FakeBackend;
 
@@ -74,6 +77,8 @@ private slots:
     void keyTooLongLeavesItsRecordEmpty();
     void writeFailures_data();
     void writeFailures();
+    void fifoInPlaceOfAFile_data();
+    void fifoInPlaceOfAFile();
     void pinListEntries();
     void readBack();
     void wrongPinReadsNothing();
@@ -330,6 +335,45 @@ void TestKorvanePosSCard::writeFailures_data()
     QTest::newRow("PIN list unwritable") << "Open PIN list"
                                          << ""
                                          << "" << true << false << "cannot be made" << false;
+}
+
+// A FIFO in place of the profile or the PIN list would keep the write waiting
+// for a peer for ever; it is refused as the file it is not, before the card.
+void TestKorvanePosSCard::fifoInPlaceOfAFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("failingStep");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("card profile") << "cardprofile.conf"
+                                  << "Read card profile"
+                                  << "cannot be read";
+    QTest::newRow("PIN list") << "data/StallwickPINS.txt"
+                              << "Open PIN list"
+                              << "cannot be opened";
+}
+
+void TestKorvanePosSCard::fifoInPlaceOfAFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, failingStep);
+    QFETCH(QString, reason);
+    const QString fifo = m_folder->filePath(file);
+    QFile::remove(fifo);
+    QVERIFY(QDir().mkpath(QFileInfo(fifo).absolutePath()));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    KorvanePosSCard card;
+    connect(&card, &KorvanePosSCard::currentAction, this,
+        [this](const QString &line) { m_lines << line; });
+    m_backend->clearCommands();
+    bool written = true;
+    QVERIFY(finishesWithoutWaitingOn(fifo, [&] { written = write(card); }));
+    QVERIFY(!written);
+    const QString failure = QStringLiteral("Writing the card failed at \"%1\": ").arg(failingStep);
+    QVERIFY2(card.lastError().startsWith(failure), qPrintable(card.lastError()));
+    QVERIFY2(card.lastError().contains(reason), qPrintable(card.lastError()));
+    QCOMPARE(m_backend->commandCount(), 0);
 }
 
 void TestKorvanePosSCard::writeFailures()

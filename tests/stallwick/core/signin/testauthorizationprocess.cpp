@@ -1,4 +1,5 @@
 #include "loginwindowdriver.h"
+#include "operatorkeyfiles.h"
 #include "restclienttestsupport.h"
 #include "signinfixture.h"
 #include "testhome.h"
@@ -39,6 +40,8 @@ private slots:
     void init();
     void cleanup();
     void keyOperatorSignsIn();
+    void unusableKeyStopsBeforeAnyRequest_data();
+    void unusableKeyStopsBeforeAnyRequest();
     void smsOperatorConfirmsWithACode_data();
     void smsOperatorConfirmsWithACode();
     void refusedSignIn_data();
@@ -121,6 +124,45 @@ void TestAuthorizationProcess::keyOperatorSignsIn()
     QCOMPARE(probe.value("session").toString(), QStringLiteral("valid"));
     QCOMPARE(probe.value("signature").toString(), QStringLiteral("ok"));
     QTRY_VERIFY(!core->process);
+}
+
+void TestAuthorizationProcess::unusableKeyStopsBeforeAnyRequest_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    for (const char *kind : { "empty", "cut short", "public half", "unreadable" })
+        QTest::newRow(kind) << kind;
+}
+
+// The remembered key file no longer holds a key that can sign: the sign-in
+// window says so and sends nothing, rather than signing in to have the first
+// signed request refused. Once the file is mended, the same window signs in.
+void TestAuthorizationProcess::unusableKeyStopsBeforeAnyRequest()
+{
+    QFETCH(QString, kind);
+    const QString key = keys.filePath(QStringLiteral("agent_oper1.private.key"));
+    QVERIFY(OperatorKeyFiles::makeUnusable(kind, key));
+    const Account oper1 = account(QStringLiteral("oper1"), Account::Key, key);
+    core->startAuthorization({ oper1 }, &oper1);
+    DialogDriver driver(&server, QStringLiteral("oper1"));
+    NewLoginWindow *window = core->loginWindow();
+    QVERIFY(window);
+    QVERIFY(FrameDriver::activate(window));
+    const int mark = server.requestMark();
+
+    QTest::keyClicks(passwordEdit(window), KeyPassword);
+    QVERIFY(!enterButton(window)->isEnabled());
+    QCOMPARE(enterButton(window)->toolTip(),
+        QStringLiteral("Disabled by: \nVerification type: Key file cannot be used"));
+    QTest::keyClick(passwordEdit(window), Qt::Key_Return);
+    QVERIFY(!window->isWaitStateEnabled());
+    QVERIFY(server.requestsSince(mark).isEmpty());
+    QVERIFY(driver.messages.isEmpty());
+
+    QVERIFY(OperatorKeyFiles::makeUsable(key));
+    QTest::keyClick(passwordEdit(window), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+    QCOMPARE(core->signedIn.keyPath(), key);
 }
 
 void TestAuthorizationProcess::smsOperatorConfirmsWithACode_data()

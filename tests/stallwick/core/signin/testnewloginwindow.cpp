@@ -7,6 +7,7 @@
 
 #include "framedriver.h"
 #include "loginwindowdriver.h"
+#include "operatorkeyfiles.h"
 #include "testhome.h"
 #include "typing.h"
 #include "windowlook.h"
@@ -61,7 +62,8 @@ private slots:
     void startsEmptyAndUnmarked();
     void buttonsAndReasons_data();
     void buttonsAndReasons();
-    void keyDeletedBeforeEnter();
+    void keyChangedBeforeEnter_data();
+    void keyChangedBeforeEnter();
     void lettersRefusedInTheNumber();
     void passwordIsReadOnce();
     void completerPickFillsTheFields();
@@ -91,8 +93,7 @@ void TestNewLoginWindow::initTestCase()
 QString TestNewLoginWindow::keyFile(const QString &name)
 {
     const QString path = keys.filePath(name);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("key") == 3 ? path : QString();
+    return OperatorKeyFiles::makeUsable(path) ? path : QString();
 }
 
 void TestNewLoginWindow::startsEmptyAndUnmarked()
@@ -194,6 +195,11 @@ void TestNewLoginWindow::buttonsAndReasons_data()
         << "demo"
         << "Key"
         << "folder" << false << "Verification type: Key not found" << true << "";
+    for (const char *kind : { "empty", "cut short", "public half", "unreadable" })
+        QTest::newRow(qPrintable(QStringLiteral("Key file %1").arg(QLatin1String(kind))))
+            << ok << "oper1"
+            << "demo"
+            << "Key" << kind << false << "Verification type: Key file cannot be used" << true << "";
     QTest::newRow("Key with its file") << ok << "oper1"
                                        << "demo"
                                        << "Key"
@@ -232,6 +238,11 @@ void TestNewLoginWindow::buttonsAndReasons()
         window.setKeyPath(keys.filePath(QStringLiteral("gone.private.key")));
     else if (key == QLatin1String("folder"))
         window.setKeyPath(keys.path());
+    else if (!key.isEmpty()) {
+        const QString path = keys.filePath(QStringLiteral("damaged.private.key"));
+        QVERIFY(OperatorKeyFiles::makeUnusable(key, path));
+        window.setKeyPath(path);
+    }
 
     QCOMPARE(enterButton(&window)->isEnabled(), enter);
     QCOMPARE(enterButton(&window)->toolTip(), disabledBy(enterTip));
@@ -252,13 +263,28 @@ void TestNewLoginWindow::buttonsAndReasons()
     QCOMPARE(logins.count(), enter ? 2 : 0);
 }
 
-void TestNewLoginWindow::keyDeletedBeforeEnter()
+void TestNewLoginWindow::keyChangedBeforeEnter_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("deleted") << "deleted"
+                             << "Key not found";
+    QTest::newRow("cut short") << "cut short"
+                               << "Key file cannot be used";
+}
+
+// A key file deleted or damaged since it was chosen is refused at "Enter",
+// before the sign-in starts; put right again, it signs in.
+void TestNewLoginWindow::keyChangedBeforeEnter()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
     NewLoginWindow window;
     window.setNumber(QStringLiteral("1000001001"));
     window.setLogin(QStringLiteral("oper1"));
     window.setVerificationType(Account::Key);
-    const QString key = keyFile(QStringLiteral("deleted.private.key"));
+    const QString key = keyFile(QStringLiteral("changed.private.key"));
     window.setKeyPath(key);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -266,13 +292,19 @@ void TestNewLoginWindow::keyDeletedBeforeEnter()
     typeText(passwordEdit(&window), QStringLiteral("demo"));
     QVERIFY(enterButton(&window)->isEnabled());
 
-    QVERIFY(QFile::remove(key));
+    if (change == QLatin1String("deleted"))
+        QVERIFY(QFile::remove(key));
+    else
+        QVERIFY(OperatorKeyFiles::makeUnusable(change, key));
     QSignalSpy logins(&window, &NewLoginWindow::loginClicked);
     QTest::keyClick(passwordEdit(&window), Qt::Key_Return);
     QVERIFY(logins.isEmpty());
     QVERIFY(!enterButton(&window)->isEnabled());
-    QCOMPARE(enterButton(&window)->toolTip(),
-        disabledBy(QStringLiteral("Verification type: Key not found")));
+    QCOMPARE(enterButton(&window)->toolTip(), disabledBy("Verification type: " + reason));
+
+    QVERIFY(OperatorKeyFiles::makeUsable(key));
+    QTest::keyClick(passwordEdit(&window), Qt::Key_Return);
+    QCOMPARE(logins.count(), 1);
 }
 
 void TestNewLoginWindow::lettersRefusedInTheNumber()

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <climits>
+
 #include <memory>
 
 Q_DECLARE_METATYPE(Account)
@@ -48,6 +50,8 @@ private slots:
     void activeIndex();
     void verificationTypeText_data();
     void verificationTypeText();
+    void damagedArray_data();
+    void damagedArray();
 
 private:
     std::unique_ptr<QSettings> openStore();
@@ -192,6 +196,68 @@ void TestAccountManager::verificationTypeText()
     QCOMPARE(
         AccountManager::verificationTypeToString(type), stored.toLower() == "sms" ? "sms" : "key");
     QCOMPARE(AccountManager::verificationTypeToString(2), QString());
+}
+
+// A store edited by hand or damaged on disk: the count it keeps says nothing
+// about the entries it holds. Only the entries that exist are read, and the
+// next save writes the count of what is there.
+void TestAccountManager::damagedArray_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QVariant>("size");
+    QTest::addColumn<QStringList>("read");
+    QTest::addColumn<QStringList>("afterSave");
+    QTest::addColumn<int>("storedCount");
+
+    const QString saved = QStringLiteral("1000000009|oper||key");
+    QTest::newRow("a billion claimed, two there")
+        << QStringList { "1", "2" } << QVariant(1000000000)
+        << QStringList { "1000000001|a1||key", "1000000002|a2||key" }
+        << QStringList { "1000000001|a1||key", "1000000002|a2||key", saved } << 3;
+    QTest::newRow("the largest count, none there")
+        << QStringList() << QVariant(INT_MAX) << QStringList() << QStringList { saved } << 1;
+    QTest::newRow("an entry missing in the middle")
+        << QStringList { "1", "3" } << QVariant(3)
+        << QStringList { "1000000001|a1||key", "1000000003|a3||key" }
+        << QStringList { "1000000001|a1||key", "1000000003|a3||key", saved } << 4;
+    QTest::newRow("entries beyond the count")
+        << QStringList { "1", "2", "3" } << QVariant(2)
+        << QStringList { "1000000001|a1||key", "1000000002|a2||key" }
+        << QStringList { "1000000001|a1||key", "1000000002|a2||key", saved } << 3;
+    QTest::newRow("groups that are no index")
+        << QStringList { "1", "01", "x", "0", "-1", "2" } << QVariant(3)
+        << QStringList { "1000000001|a1||key", "1000000002|a2||key" }
+        << QStringList { "1000000001|a1||key", "1000000002|a2||key", saved } << 3;
+    QTest::newRow("a count that is no number")
+        << QStringList { "1" } << QVariant(QStringLiteral("many")) << QStringList()
+        << QStringList { saved } << 1;
+}
+
+void TestAccountManager::damagedArray()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QVariant, size);
+
+    for (const QString &entry : qAsConst(entries)) {
+        const QString number = QStringLiteral("100000000%1").arg(entry.right(1));
+        store->setValue(QStringLiteral("users/%1/number").arg(entry), number);
+        store->setValue(QStringLiteral("users/%1/truelogin").arg(entry), "a" + entry.right(1));
+    }
+    store->setValue(QStringLiteral("users/size"), size);
+    store->sync();
+    store = openStore();
+
+    AccountManager manager(store.get());
+    QTEST(describe(manager.accounts()), "read");
+
+    manager.save(makeAccount("1000000009", "oper"));
+    QTEST(describe(manager.accounts()), "afterSave");
+    QTEST(store->beginReadArray(QStringLiteral("users")), "storedCount");
+    store->endArray();
+    const QList<Account> accounts = manager.accounts();
+    const int active = manager.activeIndex();
+    QVERIFY(active >= 0 && active < accounts.size());
+    QCOMPARE(accounts.at(active).login(), QStringLiteral("oper"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountManager)

@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/settings.h"
 
 #include "stallwick/core/storage/secretprotector.h"
+#include "fifowatchdog.h"
 #include "testhome.h"
 
 #include <QDirIterator>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +45,10 @@ private slots:
     void unreadablePassword();
     void secretFilesOwnerOnly();
     void damagedKeyFileReplaced();
+    void unwritableKeyFileFailsTheSave();
+    void emptyPasswordKeepsAnUnreadableOne_data();
+    void emptyPasswordKeepsAnUnreadableOne();
+    void fifoInPlaceOfTheKeyFile();
     void endpointPort_data();
     void endpointPort();
 
@@ -197,6 +204,93 @@ void TestSettings::damagedKeyFileReplaced()
     QCOMPARE(settings->proxy().password, password);
     QCOMPARE(QFileInfo(settings->secretKeyFilePath()).size(), 32);
     QCOMPARE(modeOf(settings->secretKeyFilePath()), ownerOnly());
+}
+
+// A folder where the key file belongs: the new password cannot be protected,
+// the save fails as a whole and the proxy stored before stays as it was.
+void TestSettings::unwritableKeyFileFailsTheSave()
+{
+    QVERIFY(settings->setProxy(sampleProxy()));
+    const QByteArray key = readFileBytes(settings->secretKeyFilePath());
+    const QString storedPassword = store->value(QStringLiteral("proxy/pwd")).toString();
+    QVERIFY(QFile::remove(settings->secretKeyFilePath()));
+    QVERIFY(QDir().mkdir(settings->secretKeyFilePath()));
+
+    QSignalSpy saved(settings.get(), &Settings::proxySaved);
+    ProxySettings changed = sampleProxy();
+    changed.host = QStringLiteral("other.example.test");
+    changed.password = cyrillicPassword;
+    QVERIFY(!settings->setProxy(changed));
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(store->value(QStringLiteral("proxy/pwd")).toString(), storedPassword);
+    QCOMPARE(settings->proxy().host, sampleProxy().host);
+
+    QVERIFY(QDir().rmdir(settings->secretKeyFilePath()));
+    QFile keyFile(settings->secretKeyFilePath());
+    QVERIFY(keyFile.open(QIODevice::WriteOnly) && keyFile.write(key) == key.size());
+    keyFile.close();
+    restart();
+    QCOMPARE(settings->proxy().password, password);
+}
+
+void TestSettings::emptyPasswordKeepsAnUnreadableOne_data()
+{
+    QTest::addColumn<bool>("keyFileBack");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("key file still gone") << false << QString();
+    QTest::newRow("key file back") << true << password;
+}
+
+// The window shows an empty password where the stored one cannot be read;
+// saving the other fields must not wipe the stored one.
+void TestSettings::emptyPasswordKeepsAnUnreadableOne()
+{
+    QFETCH(bool, keyFileBack);
+    QVERIFY(settings->setProxy(sampleProxy()));
+    const QByteArray key = readFileBytes(settings->secretKeyFilePath());
+    QVERIFY(QFile::remove(settings->secretKeyFilePath()));
+    restart();
+    ProxySettings shown = settings->proxy();
+    QCOMPARE(shown.password, QString());
+
+    shown.host = QStringLiteral("other.example.test");
+    QVERIFY(settings->setProxy(shown));
+    if (keyFileBack) {
+        QFile keyFile(settings->secretKeyFilePath());
+        QVERIFY(keyFile.open(QIODevice::WriteOnly) && keyFile.write(key) == key.size());
+    }
+    restart();
+    QCOMPARE(settings->proxy().host, shown.host);
+    QTEST(settings->proxy().password, "expected");
+
+    // A password that can be read is cleared when the operator clears it.
+    QVERIFY(settings->setProxy(sampleProxy()));
+    ProxySettings cleared = sampleProxy();
+    cleared.password.clear();
+    QVERIFY(settings->setProxy(cleared));
+    restart();
+    QCOMPARE(settings->proxy().password, QString());
+    QCOMPARE(store->value(QStringLiteral("proxy/pwd")).toString(), QString());
+}
+
+// A FIFO would keep the reader of the key file waiting for ever, at start-up.
+void TestSettings::fifoInPlaceOfTheKeyFile()
+{
+    const QString keyFile = settings->secretKeyFilePath();
+    QCOMPARE(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0);
+    store->setValue(
+        QStringLiteral("proxy/pwd"), QStringLiteral("c29tZSBwcm90ZWN0ZWQgYnl0ZXMgaGVyZQ=="));
+
+    ProxySettings read;
+    QVERIFY(finishesWithoutWaitingOn(keyFile, [&] { read = settings->proxy(); }));
+    QCOMPARE(read.password, QString());
+    bool saved = false;
+    QVERIFY(finishesWithoutWaitingOn(keyFile, [&] { saved = settings->setProxy(sampleProxy()); }));
+    QVERIFY(saved);
+    QVERIFY(QFileInfo(keyFile).isFile());
+    restart();
+    QCOMPARE(settings->proxy().password, password);
 }
 
 void TestSettings::endpointPort_data()
