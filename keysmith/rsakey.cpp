@@ -1,9 +1,12 @@
 #include "keysmith/rsakey.h"
 
+#include "keysmith/generationstop.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <openssl/crypto.h>
 #include <openssl/decoder.h>
 #include <openssl/encoder.h>
 #include <openssl/err.h>
@@ -58,6 +61,13 @@ const unsigned char *bytesOf(const QByteArray &data)
 int refusePassPhrase(char *, int, int, void *)
 {
     return -1;
+}
+
+// Asked by the crypto library between the steps of a key generation; 0 ends the generation.
+int continueUnlessStopped(EVP_PKEY_CTX *context)
+{
+    const auto *stop = static_cast<const GenerationStop *>(EVP_PKEY_CTX_get_app_data(context));
+    return stop->isStopped() ? 0 : 1;
 }
 
 bool isRsa(const EVP_PKEY *pkey)
@@ -169,10 +179,17 @@ EVP_PKEY *readRsaKey(const QByteArray &bytes, RsaKey::Format format, KeyReader r
 
 RsaKey *RsaKey::generate(Size size)
 {
+    return generate(size, GenerationStop());
+}
+
+RsaKey *RsaKey::generate(Size size, const GenerationStop &stop)
+{
     ErrorQueueScope errors;
     KeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     if (!context || EVP_PKEY_keygen_init(context.get()) <= 0)
         return nullptr;
+    EVP_PKEY_CTX_set_app_data(context.get(), const_cast<GenerationStop *>(&stop));
+    EVP_PKEY_CTX_set_cb(context.get(), continueUnlessStopped);
     const int bits = modulusBits(size);
     if (bits > 0 && EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) <= 0)
         return nullptr;
@@ -180,6 +197,11 @@ RsaKey *RsaKey::generate(Size size)
     if (EVP_PKEY_generate(context.get(), &pkey) != 1)
         return nullptr;
     return new RsaKey(pkey, false);
+}
+
+void RsaKey::releaseThreadState()
+{
+    OPENSSL_thread_stop();
 }
 
 RsaKey *RsaKey::load(const QString &path)

@@ -12,6 +12,8 @@ typedef struct evp_pkey_st EVP_PKEY;
 
 namespace Keysmith {
 
+class GenerationStop;
+
 // One RSA key pair, or one RSA public key. Keys are made by the factories, belong to the
 // caller and never change after construction. Failures come back as a null key, false or an
 // empty byte array; nothing here throws, logs or asks the user anything.
@@ -36,6 +38,12 @@ public:
     };
 
     static RsaKey *generate(Size size);
+    // The same, given up without a key within moments of stop being set (from any thread).
+    static RsaKey *generate(Size size, const GenerationStop &stop);
+    // Frees what the crypto library keeps for the calling thread. A worker thread that made keys
+    // calls it as its last act, so that nothing of the library still runs on that thread once it
+    // has been waited for (the program's exit-time clean-up of the library may follow at once).
+    static void releaseThreadState();
     static RsaKey *load(const QString &path);
 
     RsaKey();

@@ -1,12 +1,16 @@
 #include "keysmith/rsakey.h"
 
+#include "keysmith/generationstop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtTest>
 
 #include <openssl/err.h>
@@ -19,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+using Keysmith::GenerationStop;
 using Keysmith::RsaKey;
 
 Q_DECLARE_METATYPE(RsaKey::Format)
@@ -34,6 +39,7 @@ enum class FailingOperation {
     SignWithPublicOnlyKey,
     VerifyBadSignature,
     SaveUnknownFormat,
+    StoppedGeneration,
 };
 Q_DECLARE_METATYPE(FailingOperation)
 
@@ -140,6 +146,9 @@ private slots:
     void operationsLeaveNoOpensslErrors_data();
     void operationsLeaveNoOpensslErrors();
     void generationOnWorkerThreadWhileKeysAreUsed();
+    void stoppedGenerationYieldsNoKey_data();
+    void stoppedGenerationYieldsNoKey();
+    void stopFromAnotherThreadEndsAGenerationUnderWay();
 
 private:
     const RsaKey *key(int bits) const { return m_keys.at(bits).get(); }
@@ -677,6 +686,7 @@ void TestRsaKey::operationsLeaveNoOpensslErrors_data()
     QTest::newRow("sign with a public-only key") << FailingOperation::SignWithPublicOnlyKey;
     QTest::newRow("verify of a bad signature") << FailingOperation::VerifyBadSignature;
     QTest::newRow("save in an unknown format") << FailingOperation::SaveUnknownFormat;
+    QTest::newRow("stopped generation") << FailingOperation::StoppedGeneration;
 }
 
 void TestRsaKey::operationsLeaveNoOpensslErrors()
@@ -709,6 +719,12 @@ void TestRsaKey::operationsLeaveNoOpensslErrors()
     case FailingOperation::SaveUnknownFormat:
         QVERIFY(!key(1024)->savePrivateKey(RsaKey::Format(5), file));
         break;
+    case FailingOperation::StoppedGeneration: {
+        GenerationStop stop;
+        stop.stop();
+        QVERIFY(!std::unique_ptr<RsaKey>(RsaKey::generate(RsaKey::Bits1024, stop)));
+        break;
+    }
     }
     QCOMPARE(ERR_peek_error(), 0ul);
 }
@@ -742,6 +758,72 @@ void TestRsaKey::generationOnWorkerThreadWhileKeysAreUsed()
         QCOMPARE(made->size(), RsaKey::Bits1024);
         QVERIFY(made->verify(signedData, made->sign(signedData, RsaKey::Md5), RsaKey::Md5));
     }
+}
+
+void TestRsaKey::stoppedGenerationYieldsNoKey_data()
+{
+    QTest::addColumn<RsaKey::Size>("size");
+    QTest::addColumn<bool>("stopped");
+
+    QTest::newRow("Bits1024 stopped") << RsaKey::Bits1024 << true;
+    QTest::newRow("Bits4096 stopped") << RsaKey::Bits4096 << true;
+    QTest::newRow("DefaultBits stopped") << RsaKey::DefaultBits << true;
+    QTest::newRow("Bits1024 not stopped") << RsaKey::Bits1024 << false;
+}
+
+// The stop is asked for during the generation only: one set before it starts ends it at the
+// first step.
+void TestRsaKey::stoppedGenerationYieldsNoKey()
+{
+    QFETCH(RsaKey::Size, size);
+    QFETCH(bool, stopped);
+
+    GenerationStop stop;
+    QVERIFY(!stop.isStopped());
+    if (stopped)
+        stop.stop();
+    const std::unique_ptr<RsaKey> generated(RsaKey::generate(size, stop));
+    QCOMPARE(!generated, stopped);
+    QCOMPARE(stop.isStopped(), stopped);
+    if (!stopped) {
+        QCOMPARE(generated->size(), size);
+        QVERIFY(
+            generated->verify(signedData, generated->sign(signedData, RsaKey::Md5), RsaKey::Md5));
+    }
+}
+
+// A worker makes a 4096-bit key (seconds of work); this thread stops it as soon as the worker is
+// under way. The worker gives up without a key, frees its thread state of the library and ends;
+// a second generation with the same stop gives up at once.
+void TestRsaKey::stopFromAnotherThreadEndsAGenerationUnderWay()
+{
+    GenerationStop stop;
+    QMutex mutex;
+    QWaitCondition startedCondition;
+    bool started = false;
+    std::unique_ptr<RsaKey> generated(new RsaKey);
+    std::unique_ptr<RsaKey> again(new RsaKey);
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        {
+            QMutexLocker locker(&mutex);
+            started = true;
+            startedCondition.wakeAll();
+        }
+        generated.reset(RsaKey::generate(RsaKey::Bits4096, stop));
+        again.reset(RsaKey::generate(RsaKey::Bits1024, stop));
+        RsaKey::releaseThreadState();
+    }));
+    worker->start();
+    {
+        QMutexLocker locker(&mutex);
+        while (!started)
+            startedCondition.wait(&mutex);
+    }
+    stop.stop();
+    QVERIFY(worker->wait(120000));
+    QVERIFY(!generated);
+    QVERIFY(!again);
+    QVERIFY(stop.isStopped());
 }
 
 QTEST_GUILESS_MAIN(TestRsaKey)

@@ -16,7 +16,6 @@
 #include "platform/ledgerpane/ledgerpaneconfigv2.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 Session::Session(IRepository *repository, IPointListView *listView, SettingsWindow *settingsWindow,
     QObject *parent)
@@ -42,7 +41,7 @@ Session::~Session()
         delete dialog;
     delete loadingDialog;
     delete userReceiver;
-    keyManager.reset();
+    releaseKeyManager();
     if (smartCardWindow) {
         smartCardWindow->setParent(nullptr);
         smartCardWindow->deleteLater();

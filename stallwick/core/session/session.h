@@ -28,6 +28,7 @@ class NewMainWindow;
 class NewSmartCardWindow;
 class PaginatorWidget;
 class ProcessWindow;
+class QThread;
 class QWidget;
 class SettingsWindow;
 class UserFilesLocation;
@@ -114,6 +115,8 @@ private:
     // The user road.
     void processUserBefore(IStageUser *user, const UserOptions &options, bool isNew);
     void startKeyWorker(IStageUser *user, bool isNew);
+    void endKeyWorker();
+    void releaseKeyManager();
     void saveUserKeys(IStageUser *user, bool isNew);
     void failUserKeys();
     void sendUser(IStageUser *user, bool isNew, bool result);
@@ -141,10 +144,10 @@ private:
     QPointer<NewSmartCardWindow> smartCardWindow;
     IStageUser *pendingUser = nullptr;
     UserOptions options;
-    // Shared with the worker that generates into it: reset, it goes (and
-    // removes the key files it saved unless committed) once the worker's
-    // thread object has gone too.
-    std::shared_ptr<KeyManager> keyManager;
+    // Of the running user road, with the worker that generates its key; the
+    // key manager goes on this thread, never while the worker runs.
+    QPointer<KeyManager> keyManager;
+    QThread *keyWorker = nullptr;
     int page = -1;
     int perPage = 25;
     PaginatorWidget *paginator = nullptr;

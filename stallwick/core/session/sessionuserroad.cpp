@@ -91,20 +91,44 @@ void Session::processUserBefore(IStageUser *user, const UserOptions &userOptions
     startKeyWorker(user, isNew);
 }
 
-// The worker touches only the key manager, and holds it until the worker's
-// thread object goes (on the GUI thread, once the worker has finished): a
-// session deleted meanwhile leaves the key manager to go then. The keys are
-// saved on the GUI thread once the worker has finished, and only while the
-// session exists.
+// The worker touches only the key manager. The keys are saved on the GUI
+// thread once the worker has finished, and only while the session exists.
+// The key manager is a child of the session: whatever way the session goes,
+// its key manager goes on the GUI thread.
 void Session::startKeyWorker(IStageUser *user, bool isNew)
 {
     const int kind = keyKind(user);
-    const auto manager = std::make_shared<KeyManager>();
+    releaseKeyManager();
+    KeyManager *manager = new KeyManager(this);
     keyManager = manager;
-    QThread *worker = QThread::create([manager, kind] { manager->generate(kind); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, user, isNew] { saveUserKeys(user, isNew); });
-    worker->start(QThread::InheritPriority);
+    keyWorker = QThread::create([manager, kind] { manager->generateOnWorker(kind); });
+    const QPointer<QThread> worker(keyWorker);
+    connect(keyWorker, &QThread::finished, this, [this, worker, user, isNew] {
+        // A worker already released (its road was ended) saves nothing.
+        if (!worker)
+            return;
+        endKeyWorker();
+        saveUserKeys(user, isNew);
+    });
+    keyWorker->start(QThread::InheritPriority);
+}
+
+void Session::endKeyWorker()
+{
+    keyWorker->wait();
+    delete keyWorker;
+    keyWorker = nullptr;
+}
+
+// A generation under way is given up and waited for, which takes moments:
+// nothing of it is saved or sent, and no key thread outlives the road.
+void Session::releaseKeyManager()
+{
+    if (keyWorker) {
+        keyManager->stopGeneration();
+        endKeyWorker();
+    }
+    delete keyManager;
 }
 
 // One key, saved as a key BLOB pair and as a PEM pair.
@@ -126,7 +150,7 @@ void Session::saveUserKeys(IStageUser *user, bool isNew)
 
 void Session::failUserKeys()
 {
-    keyManager.reset();
+    releaseKeyManager();
     if (showInfo(tr("Error create a new keys"), tr("Can't write key to file"), true))
         emit processUserBeforeFinished(false);
 }
@@ -230,7 +254,7 @@ void Session::handUserToCard()
 
 void Session::endUserRoad()
 {
-    keyManager.reset();
+    releaseKeyManager();
     pendingUser = nullptr;
     userLocation.reset();
 }

@@ -8,6 +8,7 @@
 #include "client/iaccess.h"
 #include "panelry/newdialogwidget.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -25,6 +26,30 @@ QString keyBaseName(const QString &fileName)
             return fileName.chopped(int(qstrlen(ending)));
     }
     return fileName;
+}
+
+// A renewal goes on with the same key and files only for the agent number,
+// login and key file it was started with.
+bool isSameRenewer(const Account &one, const Account &other)
+{
+    return one.number() == other.number() && one.login() == other.login()
+        && one.keyPath() == other.keyPath();
+}
+
+// Remembered sign-ins are told apart by agent number and login, in any case.
+bool isSameOperator(const Account &one, const Account &other)
+{
+    return one.number().compare(other.number(), Qt::CaseInsensitive) == 0
+        && one.login().compare(other.login(), Qt::CaseInsensitive) == 0;
+}
+
+bool isSameFile(const QString &one, const QString &other)
+{
+    const auto comparable = [](const QString &path) {
+        const QFileInfo file(path);
+        return file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+    };
+    return !one.isEmpty() && !other.isEmpty() && comparable(one) == comparable(other);
 }
 
 } // namespace
@@ -71,6 +96,7 @@ AuthorizationProcess::~AuthorizationProcess()
 
 void AuthorizationProcess::setAccounts(const QList<Account> &accounts)
 {
+    this->accounts = accounts;
     loginWindow->setAccounts(accounts);
 }
 
@@ -100,12 +126,36 @@ void AuthorizationProcess::start()
 // The text may come from the server: it is shown as plain text.
 void AuthorizationProcess::showInfo(const QString &title, const QString &text, bool isError)
 {
+    runDialog(NewDialogWidget::message(title, text, isError, Qt::PlainText));
+}
+
+// The question names a file and a remembered sign-in: plain text. True for
+// "Replace"; the left button, the close button and Esc keep the file.
+bool AuthorizationProcess::askToReplace(const QString &question)
+{
+    NewDialogWidget *dialog = NewDialogWidget::message(
+        tr("Key file of another operator"), question, true, Qt::PlainText);
+    dialog->setButtonText(tr("Replace"));
+    dialog->setLeftButtonText(tr("Cancel"));
+    dialog->setLeftButtonVisible(true);
+    return runDialog(dialog) == 1;
+}
+
+// Runs the dialog, which it deletes, with the current window hidden
+// meanwhile; the dialog's exec() result.
+int AuthorizationProcess::runDialog(NewDialogWidget *dialog)
+{
     if (currentWidget)
         currentWidget->hide();
     const QPointer<AuthorizationProcess> self(this);
-    NewDialogWidget::info(title, text, isError, Qt::PlainText, currentWidget);
+    // The hidden window still marks the place of its dialog.
+    dialog->setOwnerWindow(currentWidget);
+    const QPointer<NewDialogWidget> guarded(dialog);
+    const int result = dialog->exec();
+    delete guarded;
     if (self && currentWidget)
         currentWidget->show();
+    return result;
 }
 
 void AuthorizationProcess::showWidget(QWidget *widget)
@@ -166,15 +216,15 @@ void AuthorizationProcess::onAccessConnected(const Reply &reply)
 }
 
 // A new key pair, written where the operator chooses, then its public half
-// to the server. A repeated attempt after a failed upload writes the same
-// key to the same place again and sends the same public key.
+// to the server. A repeated attempt of the same operator after a failed
+// upload writes the same key to the same place again and sends the same
+// public key.
 void AuthorizationProcess::renewKey()
 {
-    if (!keyManager->hasKey())
-        keyManager->generate(OperatorKeyKind);
+    startRenewalFor(account());
     if (!keyManager->isSaved(OperatorKeyKind)) {
         if (keyBasePath.isEmpty())
-            keyBasePath = selectKeySavePath(DataFolder().agentKeyBasePath(loginWindow->login()));
+            keyBasePath = chooseKeyBasePath();
         if (keyBasePath.isEmpty()) {
             backToLogin();
             return;
@@ -187,6 +237,50 @@ void AuthorizationProcess::renewKey()
         }
     }
     access->updatePublicKey(keyManager->publicKeyData(OperatorKeyKind));
+}
+
+// The held key and its place belong to the operator they were made for:
+// another agent number, login or key file gets a key and a file choice of
+// its own.
+void AuthorizationProcess::startRenewalFor(const Account &renewer)
+{
+    if (keyManager->hasKey() && isSameRenewer(renewer, renewalAccount))
+        return;
+    keyManager->generate(OperatorKeyKind);
+    keyBasePath.clear();
+    renewalAccount = renewer;
+}
+
+// The operator's choice; empty when the dialog was canceled or the operator
+// kept the key files of another remembered operator.
+QString AuthorizationProcess::chooseKeyBasePath()
+{
+    const QString basePath = selectKeySavePath(DataFolder().agentKeyBasePath(loginWindow->login()));
+    if (basePath.isEmpty() || !mayReplaceKeyFiles(basePath))
+        return QString();
+    return basePath;
+}
+
+// A key file that a remembered sign-in of another operator uses is replaced
+// only when the operator says so.
+bool AuthorizationProcess::mayReplaceKeyFiles(const QString &basePath)
+{
+    const Account renewer = account();
+    for (const Account &remembered : qAsConst(accounts)) {
+        if (isSameOperator(remembered, renewer))
+            continue;
+        for (const QString &path : { basePath + QStringLiteral(".private.key"),
+                 basePath + QStringLiteral(".public.key") }) {
+            if (!isSameFile(path, remembered.keyPath()))
+                continue;
+            const QString question
+                = tr("The file %1 holds the key of the remembered operator %2 of agent %3. "
+                     "Replace it with the new key?")
+                      .arg(QDir::toNativeSeparators(path), remembered.login(), remembered.number());
+            return askToReplace(question);
+        }
+    }
+    return true;
 }
 
 bool AuthorizationProcess::saveKey()

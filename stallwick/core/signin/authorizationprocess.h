@@ -10,6 +10,7 @@
 
 class IAccess;
 class KeyManager;
+class NewDialogWidget;
 class NewLoginWindow;
 class SettingsWindow;
 class QWidget;
@@ -62,6 +63,11 @@ private slots:
 private:
     void signIn(int signInMode);
     void renewKey();
+    void startRenewalFor(const Account &renewer);
+    QString chooseKeyBasePath();
+    bool mayReplaceKeyFiles(const QString &basePath);
+    bool askToReplace(const QString &question);
+    int runDialog(NewDialogWidget *dialog);
     bool saveKey();
 
     IAccess *access = nullptr;
@@ -78,4 +84,9 @@ private:
     Stage stage = Stage::Editing;
     // Where the new operator key is written; kept for a repeated upload.
     QString keyBasePath;
+    // The sign-in window's agent number, login and key file for which the
+    // held key was made.
+    Account renewalAccount;
+    // The remembered sign-ins.
+    QList<Account> accounts;
 };

@@ -1,5 +1,6 @@
 #include "stallwick/core/storage/keymanager.h"
 
+#include "keysmith/generationstop.h"
 #include "keysmith/rsakey.h"
 
 #include <QFile>
@@ -37,7 +38,9 @@ QString asideName(const QString &path)
 
 }
 
-KeyManager::KeyManager(QObject *parent) : QObject(parent) { }
+KeyManager::KeyManager(QObject *parent)
+    : QObject(parent), generationStop(std::make_unique<Keysmith::GenerationStop>())
+{ }
 
 KeyManager::~KeyManager()
 {
@@ -52,7 +55,18 @@ void KeyManager::generate(int kind)
 {
     committed = false;
     delete key;
-    key = RsaKey::generate(sizeOf(kind));
+    key = RsaKey::generate(sizeOf(kind), *generationStop);
+}
+
+void KeyManager::generateOnWorker(int kind)
+{
+    generate(kind);
+    RsaKey::releaseThreadState();
+}
+
+void KeyManager::stopGeneration()
+{
+    generationStop->stop();
 }
 
 bool KeyManager::hasKey() const

@@ -5,7 +5,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 namespace Keysmith {
+class GenerationStop;
 class RsaKey;
 }
 
@@ -14,6 +17,9 @@ class RsaKey;
 // key BLOB files. The saved files stay only after commit(); a key manager
 // destroyed without a commit removes the files it wrote and puts back the
 // files they had replaced.
+//
+// One thread uses a key manager at a time; only stopGeneration() may come from
+// another thread while generate() runs.
 class KeyManager : public QObject
 {
     Q_OBJECT
@@ -23,6 +29,12 @@ public:
     ~KeyManager() override;
 
     void generate(int kind);
+    // generate() on a worker thread that ends with it: the crypto library's
+    // state of the thread is freed before it returns.
+    void generateOnWorker(int kind);
+    // A generation under way gives up within moments and leaves no key, and
+    // so does every later one.
+    void stopGeneration();
     bool hasKey() const;
     bool isSaved(int kind) const;
     QByteArray privateKeyData(int kind) const;
@@ -39,6 +51,7 @@ private:
     void removeKeyFile(const QString &path);
 
     Keysmith::RsaKey *key = nullptr;
+    const std::unique_ptr<Keysmith::GenerationStop> generationStop;
     bool committed = false;
     QMap<int, QPair<QString, QString>> files;
     // Key files that a save replaced, by the path written in their place, and

@@ -55,12 +55,28 @@
         <translation>Не удалось записать ключ в файл</translation>
     </message>
     <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
         <source>Error create a new keys</source>
         <translation>Ошибка создания новых ключей</translation>
     </message>
     <message>
+        <source>Key file of another operator</source>
+        <translation>Файл ключа другого оператора</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
         <source>Save private key</source>
         <translation>Сохранение закрытого ключа</translation>
+    </message>
+    <message>
+        <source>The file %1 holds the key of the remembered operator %2 of agent %3. Replace it with the new key?</source>
+        <translation>В файле %1 хранится ключ запомненного оператора %2 агента %3. Заменить его новым ключом?</translation>
     </message>
 </context>
 <context>

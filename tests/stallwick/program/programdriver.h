@@ -10,6 +10,7 @@
 #include "testhome.h"
 #include "typing.h"
 
+#include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/storage/accountmanager.h"
 #include "stallwick/core/signin/newloginwindow.h"
 #include "stallwick/core/storage/programidentity.h"
@@ -18,10 +19,15 @@
 
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
+#include "panelry/paginatorwidget.h"
+#include "platform/ledgerpane/pointitemlistview.h"
+#include "platform/ledgerpane/pointlistview.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QWindow>
 #include <QtTest>
@@ -53,9 +59,74 @@ inline void pointAt(const DealerServer &server, const QString &updateHost = QStr
     settings.setCaCertificatesFile(server.caFile());
 }
 
+// The seeded key operator remembered, with its key copied owner-only into
+// the home folder; false when the key could not be copied.
+inline bool rememberKeyOperator(const QString &homePath)
+{
+    const QString key = homePath + QStringLiteral("/agent_oper1.private.key");
+    if (!QFile::copy(DealerServer::operatorKeyPath(), key)
+        || !QFile::setPermissions(key, ownerOnly()))
+        return false;
+    QScopedPointer<QSettings> store(newStore());
+    Account account;
+    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
+    account.setLogin(QStringLiteral("oper1"));
+    account.setKeyPath(key);
+    account.setVerificationType(Account::Key);
+    AccountManager(store.data()).save(account);
+    return true;
+}
+
 inline NewLoginWindow *loginWindow()
 {
     return FrameDriver::visibleTopLevel<NewLoginWindow>();
+}
+
+inline bool editableSignIn(const QString &login)
+{
+    NewLoginWindow *window = loginWindow();
+    return window && !window->isWaitStateEnabled() && window->login() == login;
+}
+
+inline NewMainWindow *mainWindow()
+{
+    return FrameDriver::visibleTopLevel<NewMainWindow>();
+}
+
+// The row of the point with that id in the main window's list, or null.
+inline PointItemListView *rowOf(int pointId)
+{
+    NewMainWindow *window = mainWindow();
+    auto *view = window ? window->findChild<PointListView *>() : nullptr;
+    if (!view)
+        return nullptr;
+    const auto rows = view->pointRows();
+    for (PointItemListView *row : rows) {
+        if (row->isVisible() && row->item() && row->item()->point()->id()->value() == pointId)
+            return row;
+    }
+    return nullptr;
+}
+
+inline PaginatorWidget *paginatorOf(NewMainWindow *window)
+{
+    return window->findChild<PaginatorWidget *>();
+}
+
+// The main window over its screen's available area (also where no window
+// manager maximizes it) with its first page shown.
+inline bool mainWindowAtFirstPage()
+{
+    NewMainWindow *window = mainWindow();
+    return window && window->frameGeometry().contains(window->screen()->availableGeometry())
+        && window->isEnabled() && paginatorOf(window) && paginatorOf(window)->count() > 0;
+}
+
+// Closes the window as the window system does when its close button is pressed.
+inline void closeByWindowSystem(QWidget *window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
 }
 
 // The visible message or update dialog whose title is title.

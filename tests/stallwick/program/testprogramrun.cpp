@@ -35,33 +35,6 @@ const char keyPassword[] = "demo-oper1";
 const char smsPassword[] = "demo-sms";
 const char proxyPassword[] = "proxy-pass-7Qx";
 
-NewMainWindow *mainWindow()
-{
-    return FrameDriver::visibleTopLevel<NewMainWindow>();
-}
-
-PaginatorWidget *paginatorOf(NewMainWindow *window)
-{
-    return window->findChild<PaginatorWidget *>();
-}
-
-// The main window over its screen's available area (also where no window
-// manager maximizes it) with its first page shown.
-bool mainWindowAtFirstPage()
-{
-    NewMainWindow *window = mainWindow();
-    return window && window->frameGeometry().contains(window->screen()->availableGeometry())
-        && window->isEnabled() && paginatorOf(window)
-        && paginatorOf(window)->count() > 0;
-}
-
-// Closes the window as the window system does when its close button is pressed.
-void closeByWindowSystem(QWidget *window)
-{
-    QCloseEvent close;
-    QCoreApplication::sendEvent(window->windowHandle(), &close);
-}
-
 QLineEdit *searchBox()
 {
     return mainWindow()->findChild<QLineEdit *>(QStringLiteral("lineEditSearch"));
@@ -131,12 +104,6 @@ QString badlyPlaced(NewDialogWidget *dialog, QWidget *window)
             .arg(centre.x())
             .arg(centre.y());
     return blackOnScreen(dialog);
-}
-
-bool editableSignIn(const QString &login)
-{
-    NewLoginWindow *window = loginWindow();
-    return window && !window->isWaitStateEnabled() && window->login() == login;
 }
 
 // The sign-in window back after a session end, with no message dialog left
@@ -257,16 +224,7 @@ QByteArray TestProgramRun::allLogs() const
 
 void TestProgramRun::rememberKeyOperator()
 {
-    const QString key = home.homePath() + QStringLiteral("/agent_oper1.private.key");
-    QVERIFY(QFile::copy(DealerServer::operatorKeyPath(), key));
-    QVERIFY(QFile::setPermissions(key, ownerOnly()));
-    QScopedPointer<QSettings> store(newStore());
-    Account account;
-    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
-    account.setLogin(QStringLiteral("oper1"));
-    account.setKeyPath(key);
-    account.setVerificationType(Account::Key);
-    AccountManager(store.data()).save(account);
+    QVERIFY(ProgramDriver::rememberKeyOperator(home.homePath()));
 }
 
 // Update check, the prefilled sign-in, the main window at its first page; the

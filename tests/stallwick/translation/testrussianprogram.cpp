@@ -59,26 +59,6 @@ void rememberKeyOperator()
     AccountManager(store.data()).save(account);
 }
 
-NewMainWindow *mainWindow()
-{
-    return FrameDriver::visibleTopLevel<NewMainWindow>();
-}
-
-// The row of the point with that id in the main window's list, or null.
-PointItemListView *rowOf(int pointId)
-{
-    NewMainWindow *window = mainWindow();
-    auto *view = window ? window->findChild<PointListView *>() : nullptr;
-    if (!view)
-        return nullptr;
-    const auto rows = view->pointRows();
-    for (PointItemListView *row : rows) {
-        if (row->isVisible() && row->item() && row->item()->point()->id()->value() == pointId)
-            return row;
-    }
-    return nullptr;
-}
-
 // The form of type Form shown over the main window, once its animation ended;
 // null when none was shown in time.
 template<class Form> Form *shownForm()

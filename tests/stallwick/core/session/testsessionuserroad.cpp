@@ -6,6 +6,7 @@
 
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/session/session.h"
+#include "stallwick/core/storage/keymanager.h"
 #include "stallwick/core/storage/userqrcode.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
@@ -124,6 +125,8 @@ private slots:
     void keysFolderRefused();
     void expiryAfterKeyGeneration();
     void deletedDuringGeneration();
+    void sessionEndsDuringGeneration_data();
+    void sessionEndsDuringGeneration();
 
 private:
     bool openSession();
@@ -579,8 +582,8 @@ void TestSessionUserRoad::expiryAfterKeyGeneration()
     QCOMPARE(filesIn(pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
 }
 
-// The session goes while a 4096-bit key is generated: the worker ends on its
-// own, nothing is saved, nothing is sent.
+// The session goes while a 4096-bit key is generated: the worker gives up,
+// nothing is saved, nothing is sent.
 void TestSessionUserRoad::deletedDuringGeneration()
 {
     UserView *form = openNewUserForm(RsaPoint);
@@ -597,6 +600,56 @@ void TestSessionUserRoad::deletedDuringGeneration()
     QTest::qWait(100);
     QCOMPARE(filesIn(pointFolder(RsaPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
     QCOMPARE(userRequests(mark).size(), 0);
+}
+
+void TestSessionUserRoad::sessionEndsDuringGeneration_data()
+{
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("deleted, as when the program quits") << "deleted";
+    QTest::newRow("session expired") << "expired";
+    QTest::newRow("operator blocked") << "blocked";
+}
+
+// The session ends while a 4096-bit key is generated, in each way the
+// program ends one: the generation is given up, no key thread is left, the
+// key manager goes on the GUI thread, nothing is saved or sent.
+void TestSessionUserRoad::sessionEndsDuringGeneration()
+{
+    QFETCH(QString, end);
+
+    UserView *form = openNewUserForm(RsaPoint);
+    QVERIFY(form);
+    const int threads = threadCount();
+    const int mark = server.requestMark();
+    DialogWatch dialogs;
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::RsaSha512,
+        QStringLiteral("Secret-7x"), Options { true });
+    emit form->buttonClicked();
+    QVERIFY(form->isWaitStateEnabled());
+    QCOMPARE(threadCount(), threads + 1);
+    auto *manager = core->session()->findChild<KeyManager *>();
+    QVERIFY(manager);
+    QThread *destroyedIn = nullptr;
+    connect(
+        manager, &QObject::destroyed, this,
+        [&destroyedIn] { destroyedIn = QThread::currentThread(); }, Qt::DirectConnection);
+
+    AccessSignaler *signaler = client->IAccess::signaler;
+    if (end == QLatin1String("deleted"))
+        core.reset();
+    else if (end == QLatin1String("expired"))
+        emit signaler->disconnected(QStringLiteral("The session has expired"));
+    else
+        emit signaler->userBlocked(QStringLiteral("The user is blocked"));
+    if (core)
+        QVERIFY(!core->session());
+    QCOMPARE(destroyedIn, QCoreApplication::instance()->thread());
+    QVERIFY(waitUntil([threads] { return threadCount() == threads; }, KeyWait));
+    QTest::qWait(100);
+    QCOMPARE(filesIn(pointFolder(RsaPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
+    QCOMPARE(userRequests(mark).size(), 0);
+    QCOMPARE(dialogs.seen.size(), 0);
 }
 
 QTEST_MAIN(TestSessionUserRoad)

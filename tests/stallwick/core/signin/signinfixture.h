@@ -174,6 +174,9 @@ public:
     }
 
     QList<Message> messages;
+    // Titles of the messages answered with their left button; the others
+    // are confirmed.
+    QStringList declined;
     // Paths to choose in file dialogs; an empty one cancels.
     QStringList fileAnswers;
     // Codes to type in code windows; an empty one closes the window.
@@ -186,6 +189,9 @@ public:
     std::function<void()> onFileDialog;
     // Runs when a code window shows, before it is answered.
     std::function<void(VerificationCodeWindow *)> onCodeWindow;
+
+    // The operator whose latest code serverCode() types from now on.
+    void setCodeLogin(const QString &codeLogin) { login = codeLogin; }
 
 private:
     template<class T> T *unhandled()
@@ -253,7 +259,10 @@ private:
         messages.append({ message->headerWidget()->title(), message->text(), text->textFormat() });
         if (onMessage)
             onMessage(message);
-        emit message->buttonClicked();
+        if (declined.contains(message->headerWidget()->title()))
+            emit message->leftButtonClicked();
+        else
+            emit message->buttonClicked();
     }
 
     DealerServer *server;

@@ -16,6 +16,10 @@ namespace {
 
 constexpr int Wait = 30000;
 const QString Password = QStringLiteral("demo-oper1");
+// A second operator of the same agent, asked for a code at sign-in.
+const QString OtherLogin = QStringLiteral("smsoper");
+const QString OtherPassword = QStringLiteral("demo-sms");
+const QString ReplaceQuestion = QStringLiteral("Key file of another operator");
 
 QList<QJsonObject> keyUploads(const QList<QJsonObject> &entries)
 {
@@ -43,6 +47,18 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+QByteArray uploadedKey(const QJsonObject &upload)
+{
+    return QByteArray::fromBase64(upload.value("bodyBase64").toString().toLatin1());
+}
+
+// Typed over what the field holds, as the operator does.
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
 } // namespace
 
 class TestKeyRenewal : public QObject
@@ -62,11 +78,18 @@ private slots:
     void closingAfterAFailureLeavesTheOldFiles();
     void canceledOrUnwritableChoice_data();
     void canceledOrUnwritableChoice();
+    void anotherOperatorAfterAFailedUpload_data();
+    void anotherOperatorAfterAFailedUpload();
 
 private:
     // The seeded operator's key pair at base, and a sign-in window for it.
     void startWithOldPair();
-    void askForANewKey();
+    // The seeded operator remembered with the key pair at base.
+    Account oldAccount() const;
+    void askForANewKey(const QString &password = Password);
+    // A plain sign-in of the seeded operator with its remembered key, and a
+    // signed request after it; whether the server verified the signature.
+    bool oldAccountSignsVerifiably();
     QString base() const { return folder.filePath(QStringLiteral("agent_oper1")); }
 
     TestHome home;
@@ -112,7 +135,7 @@ void TestKeyRenewal::cleanup()
     }
     if (core) {
         for (const QString &line : qAsConst(core->lines))
-            QVERIFY2(!line.contains(Password), qPrintable(line));
+            QVERIFY2(!line.contains(Password) && !line.contains(OtherPassword), qPrintable(line));
     }
     driver.reset();
     core.reset();
@@ -126,19 +149,25 @@ void TestKeyRenewal::startWithOldPair()
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(file.second), qint64(file.second.size()));
     }
+    const Account oper1 = oldAccount();
+    core->startAuthorization({ oper1 }, &oper1);
+}
+
+Account TestKeyRenewal::oldAccount() const
+{
     Account oper1;
     oper1.setNumber(QString::fromLatin1(DealerServer::NorthIden));
     oper1.setLogin(QStringLiteral("oper1"));
     oper1.setKeyPath(base() + QStringLiteral(".private.key"));
     oper1.setVerificationType(Account::Key);
-    core->startAuthorization({ oper1 }, &oper1);
+    return oper1;
 }
 
-void TestKeyRenewal::askForANewKey()
+void TestKeyRenewal::askForANewKey(const QString &password)
 {
     NewLoginWindow *window = nullptr;
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
-    QTest::keyClicks(passwordEdit(window), Password);
+    QTest::keyClicks(passwordEdit(window), password);
     QVERIFY(createKeyButton(window)->isEnabled());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::mouseClick(createKeyButton(window), Qt::LeftButton);
@@ -358,6 +387,119 @@ void TestKeyRenewal::canceledOrUnwritableChoice()
     askForANewKey();
     QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
     QCOMPARE(driver->fileDialogs, 2);
+}
+
+bool TestKeyRenewal::oldAccountSignsVerifiably()
+{
+    delete core->process;
+    const int finished = core->finished;
+    const Account oper1 = oldAccount();
+    core->startAuthorization({ oper1 }, &oper1);
+    NewLoginWindow *window = nullptr;
+    if (!QTest::qWaitFor([&] { return (window = core->loginWindow()) && window->isEnabled(); }))
+        return false;
+    QTest::keyClicks(passwordEdit(window), Password);
+    QTest::mouseClick(enterButton(window), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return core->finished == finished + 1; }, Wait)
+        || core->signedIn.keyPath() != base() + QStringLiteral(".private.key"))
+        return false;
+    const int mark = server.requestMark();
+    QSignalSpy probed(&core->client, &RestClient::testAddressSupportFinished);
+    core->client.startTestAddressSupport();
+    return probed.wait(Wait)
+        && server.requestsSince(mark).value(0).value("signature").toString() == QLatin1String("ok");
+}
+
+void TestKeyRenewal::anotherOperatorAfterAFailedUpload_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("a file of its own") << "agent_smsoper" << false << false;
+    QTest::newRow("the files of the first, kept") << "agent_oper1" << true << false;
+    QTest::newRow("the files of the first, replaced on request") << "agent_oper1" << true << true;
+}
+
+// The upload of one operator fails; the login in the same window changes to
+// another operator, who asks for a new key: a new key, a file dialog, and a
+// question before the key files of the first operator are replaced.
+void TestKeyRenewal::anotherOperatorAfterAFailedUpload()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, asked);
+    QFETCH(bool, replace);
+
+    QJsonObject once = faultRule("PUT", "me/publickey", errorAction("Internal", 500));
+    once.insert("times", 1);
+    server.addFault(once);
+    startWithOldPair();
+    const QString otherBase = folder.filePath(chosen);
+    driver->fileAnswers = QStringList { base(), otherBase };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    if (!replace)
+        driver->declined = QStringList { ReplaceQuestion };
+    driver->onMessage = [](NewDialogWidget *message) {
+        if (message->headerWidget()->title() == ReplaceQuestion)
+            WindowLook::saveScreenshot(message, QStringLiteral("signin_replace_key_question"));
+    };
+    const int mark = server.requestMark();
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+    QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
+
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    retype(loginEdit(window), OtherLogin);
+    driver->setCodeLogin(OtherLogin);
+    driver->codeAnswers = QStringList { DialogDriver::serverCode(), DialogDriver::serverCode() };
+    askForANewKey(OtherPassword);
+    const bool renewed = !asked || replace;
+    if (renewed) {
+        QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 2, Wait);
+        QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+        QCOMPARE(core->finished, 0);
+    }
+    QCOMPARE(driver->fileDialogs, 2);
+    QCOMPARE(driver->messages.size(), asked ? 2 : 1);
+    if (asked) {
+        QCOMPARE(driver->messages.at(1).title, ReplaceQuestion);
+        QCOMPARE(driver->messages.at(1).format, Qt::PlainText);
+        QVERIFY(driver->messages.at(1).text.contains(base() + QStringLiteral(".private.key")));
+        QVERIFY(driver->messages.at(1).text.contains(QStringLiteral("oper1")));
+    }
+
+    const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
+    QCOMPARE(uploads.size(), renewed ? 2 : 1);
+    QCOMPARE(uploads.at(0).value("status").toInt(), 500);
+    const QString privatePath = base() + QStringLiteral(".private.key");
+    const QString publicPath = base() + QStringLiteral(".public.key");
+    if (renewed) {
+        QCOMPARE(uploads.at(1).value("status").toInt(), 200);
+        QVERIFY(uploadedKey(uploads.at(1)) != uploadedKey(uploads.at(0)));
+        QCOMPARE(uploadedKey(uploads.at(1)), readFileBytes(otherBase + ".public.key"));
+        QCOMPARE(core->signedIn.login(), OtherLogin);
+        QCOMPARE(core->signedIn.keyPath(), otherBase + QStringLiteral(".private.key"));
+        QCOMPARE(opensslModulus(otherBase + ".private.key", false),
+            opensslModulus(otherBase + ".public.key", true));
+    }
+    if (replace) {
+        QCOMPARE(filesIn(folder.path()),
+            QStringList({ "agent_oper1.private.key", "agent_oper1.public.key" }));
+        return;
+    }
+    // The first operator's files byte for byte, and its remembered sign-in
+    // still signs requests that the server verifies.
+    QCOMPARE(readFileBytes(privatePath), oldPrivate);
+    QCOMPARE(readFileBytes(publicPath), oldPublic);
+    QStringList expected { "agent_oper1.private.key", "agent_oper1.public.key" };
+    if (renewed)
+        expected << chosen + ".private.key" << chosen + ".public.key";
+    expected.sort();
+    QCOMPARE(filesIn(folder.path()), expected);
+    QVERIFY(oldAccountSignsVerifiably());
 }
 
 QTEST_MAIN(TestKeyRenewal)

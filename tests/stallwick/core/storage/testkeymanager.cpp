@@ -3,6 +3,7 @@
 #include "testhome.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -43,6 +44,8 @@ private slots:
     void saveWithoutKeyRefused();
     void unwritablePublicPathLeavesNoPrivateKey_data();
     void unwritablePublicPathLeavesNoPrivateKey();
+    void stoppedGenerationHoldsNoKey_data();
+    void stoppedGenerationHoldsNoKey();
 
 private:
     KeyFiles filesIn(const QString &folder) const;
@@ -233,6 +236,41 @@ void TestKeyManager::unwritablePublicPathLeavesNoPrivateKey()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), earlierPrivateKey ? 2 : 1);
 
     QVERIFY(manager.saveKeys(files.privateKey, files.publicKey, 0));
+}
+
+void TestKeyManager::stoppedGenerationHoldsNoKey_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("onWorker");
+
+    QTest::newRow("kind 0 on this thread") << 0 << false;
+    QTest::newRow("kind 1 on a worker") << 1 << true;
+}
+
+// Once stopped, a key manager makes no key: a generation gives up, and so
+// does every later one; nothing can be saved.
+void TestKeyManager::stoppedGenerationHoldsNoKey()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, onWorker);
+
+    const KeyFiles files = filesIn(folder);
+    KeyManager manager;
+    manager.stopGeneration();
+    if (onWorker) {
+        const std::unique_ptr<QThread> worker(
+            QThread::create([&manager, kind] { manager.generateOnWorker(kind); }));
+        worker->start();
+        QVERIFY(worker->wait(120000));
+    } else {
+        manager.generate(kind);
+    }
+    QVERIFY(!manager.hasKey());
+    QVERIFY(manager.publicKeyData(kind).isEmpty());
+    QVERIFY(!manager.saveKeys(files.privateKey, files.publicKey, kind));
+    manager.generate(kind);
+    QVERIFY(!manager.hasKey());
+    QVERIFY(!QFile::exists(files.privateKey));
 }
 
 QTEST_GUILESS_MAIN(TestKeyManager)
