@@ -58,6 +58,11 @@ int PointType::toServerId(Type type)
     return -1;
 }
 
+bool PointType::isListed(Type type)
+{
+    return type != Admin;
+}
+
 const char *PointType::nameOf(int type)
 {
     if (type < 0 || type >= int(std::size(kindNames)))

@@ -44,6 +44,9 @@ public:
     static Type fromServerId(int serverId);
     // -1 for Unknow and for any value outside the known kinds.
     static int toServerId(Type type);
+    // Whether points of the kind appear in point lists: Admin points never
+    // do, so a new point is not given that kind either.
+    static bool isListed(Type type);
     // The kind's English name, as a user's settings file writes it and as the
     // views show it translated in the context "QObject"; "Other" for 0 (no
     // kind), null for a number without a name.

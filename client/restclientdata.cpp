@@ -6,8 +6,6 @@ namespace {
 
 constexpr int LocalitiesTake = 10;
 constexpr int NotFoundStatus = 404;
-// Points of this server kind are not listed.
-constexpr int HiddenPointTypeId = 12;
 
 bool succeeded(const Rest::Error &error)
 {
@@ -186,7 +184,7 @@ Reply RestClient::noPointListReply() const
 
 IPointItem *RestClient::addPoint(const Rest::Point &point, IPointList *list) const
 {
-    if (point.typeId == HiddenPointTypeId)
+    if (!PointType::isListed(pointTypeFromServerId(point.typeId)))
         return nullptr;
     const Rest::Location &location = point.location;
     AddressRecord address;

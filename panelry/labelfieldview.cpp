@@ -3,6 +3,7 @@
 #include "panelry/customlabel.h"
 
 #include <QMouseEvent>
+#include <QTextDocument>
 
 LabelFieldView::LabelFieldView()
 {
@@ -30,7 +31,14 @@ QString LabelFieldView::shownText(const QString &text) const
 void LabelFieldView::setValue(const QVariant &value)
 {
     label_->setText(shownText(value.toString()));
+    updateToolTip();
     emit changed(this->value());
+}
+
+// Outside text stays plain text in the tool tip too.
+void LabelFieldView::updateToolTip()
+{
+    label_->setToolTip(label_->isElided() ? Qt::convertFromPlainText(label_->text()) : QString());
 }
 
 QVariant LabelFieldView::value() const
@@ -62,6 +70,8 @@ void LabelFieldView::setClickable(bool clickable)
 
 bool LabelFieldView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == label_ && event->type() == QEvent::Resize)
+        updateToolTip();
     if (watched == label_ && clickable_ && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && label_->rect().contains(mouse->pos()))

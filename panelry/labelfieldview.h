@@ -7,7 +7,8 @@ class CustomLabel;
 class QHBoxLayout;
 
 // A read-only text field, optionally clickable. Its value is the text,
-// trimmed unless trimming is off; blank text is the null value.
+// trimmed unless trimming is off; blank text is the null value. A plain
+// text too long for the field is elided, and shown whole in its tool tip.
 class PANELRY_EXPORT LabelFieldView : public AbstractFieldView
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ signals:
 private:
     void build();
     QString shownText(const QString &text) const;
+    void updateToolTip();
 
     CustomLabel *label_ = nullptr;
     bool trimmed_ = true;

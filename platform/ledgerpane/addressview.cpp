@@ -35,6 +35,7 @@ AddressView::AddressView(
     buildFields(address);
     retranslate();
     m_fieldBuildingType->setValue(address.locationTypeId);
+    m_openedAddress = this->address();
     updateButton();
 }
 
@@ -57,6 +58,15 @@ void AddressView::buildFields(const AddressRecord &address)
 
     m_fieldBuildingType = FormFields::choice("fieldBuildingType");
     addField(m_fieldBuildingType);
+    // The server takes no address without one of its location types; with
+    // none to choose from, there is nothing to ask for.
+    m_watcherBuildingType = watchField(m_fieldBuildingType, new StandardValidator(true, this));
+
+    // What is saved is the address as a whole, the locality's code with it.
+    const std::initializer_list<AbstractFieldView *> fields { m_fieldLocality, m_fieldStreet,
+        m_fieldBuilding, m_fieldBuildingType };
+    for (AbstractFieldView *field : fields)
+        connect(field, &AbstractFieldView::changed, this, &AddressView::updateButton);
 }
 
 void AddressView::buildLocalityField(const AddressRecord &address)
@@ -158,6 +168,7 @@ void AddressView::chooseHit(int row)
     m_searchedText = localityText();
     // The completer may have put the same text in already: judge it anew.
     m_watcherLocality->update(m_fieldLocality->value());
+    updateButton();
 }
 
 AddressRecord AddressView::address() const
@@ -182,6 +193,13 @@ void AddressView::fillLocationTypes()
     m_fieldBuildingType->setValue(current);
     m_fieldBuildingType->setEnabled(!m_types.isEmpty());
     m_fieldBuildingType->setPlaceholder(m_types.isEmpty() ? tr("Not required") : QString());
+    m_watcherBuildingType->setEnabled(!m_types.isEmpty());
+}
+
+// Saving the address the form opened with would change nothing.
+bool AddressView::canAccept() const
+{
+    return address() != m_openedAddress;
 }
 
 void AddressView::retranslate()

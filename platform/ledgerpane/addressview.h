@@ -18,8 +18,9 @@ class QStandardItemModel;
 // for a search once two characters stand still for 300 ms, or at once on
 // Enter; one search runs at a time, and a text typed meanwhile is searched
 // when the answer has come. The hits drop down under the field; taking one
-// fills the region and the locality code. Street and building are required,
-// the building type is chosen from the location types.
+// fills the region and the locality code. Locality, street, building and
+// building type (one of the location types) are required; "Save" waits for
+// a change.
 class LEDGERPANE_EXPORT AddressView : public FormView
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ signals:
     void searchLocalitiesClicked(const QString &text);
 
 protected:
+    bool canAccept() const override;
     void retranslate() override;
 
 private:
@@ -49,6 +51,7 @@ private:
     QString localityText() const;
 
     LocationTypeMap m_types;
+    AddressRecord m_openedAddress;
     QList<Locality> m_hits;
     Locality m_chosen;
     QString m_searchedText;
@@ -63,6 +66,7 @@ private:
     LineEditInputFieldView *m_fieldStreet = nullptr;
     LineEditInputFieldView *m_fieldBuilding = nullptr;
     ComboBoxVariantFieldView *m_fieldBuildingType = nullptr;
+    FieldViewWatcher *m_watcherBuildingType = nullptr;
 };
 
 #endif

@@ -18,6 +18,8 @@ namespace FormFields {
 
 namespace {
 
+constexpr int LinkButtonGap = 8;
+
 template<class Field> Field *named(Field *field, const char *name)
 {
     field->setObjectName(QLatin1String(name));
@@ -52,8 +54,8 @@ CheckBoxFieldView *check(const char *name)
 }
 
 // The editor's frame holds the one label that shows the value; an edit
-// button beside it shows there is something to open, also while the value
-// is empty.
+// button beside it, a little apart from the text, shows there is something
+// to open, also while the value is empty.
 LabelFieldView *link(const char *name)
 {
     LabelFieldView *field = named(new LabelFieldView, name);
@@ -61,8 +63,12 @@ LabelFieldView *link(const char *name)
     auto *frame = field->findChild<QFrame *>(QStringLiteral("LabelFieldView"));
     if (!frame)
         return field;
-    if (auto *label = frame->findChild<QLabel *>())
+    frame->layout()->setSpacing(LinkButtonGap);
+    // However long the text, the form keeps its width: the text is elided.
+    if (auto *label = frame->findChild<QLabel *>()) {
         label->setTextFormat(Qt::PlainText);
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    }
     auto *edit = new QToolButton(frame);
     edit->setObjectName(QStringLiteral("toolButtonEdit"));
     edit->setIcon(IconCreater::create(QStringLiteral("edit"), false));

@@ -23,6 +23,13 @@ void ListRowFrame::setSelectedRow(bool selected)
     restyleWithProperty(this, "selected", selected);
 }
 
+void ListRowFrame::followPointer(const QWidget *underPointer)
+{
+    const bool over = isVisible() && underPointer
+        && (underPointer == this || isAncestorOf(underPointer));
+    restyleWithProperty(this, "hovered", over);
+}
+
 void ListRowFrame::enterEvent(QEvent *event)
 {
     restyleWithProperty(this, "hovered", true);
@@ -33,6 +40,13 @@ void ListRowFrame::leaveEvent(QEvent *event)
 {
     restyleWithProperty(this, "hovered", false);
     QFrame::leaveEvent(event);
+}
+
+// A row put aside for later pages shows no hover when it comes back.
+void ListRowFrame::hideEvent(QHideEvent *event)
+{
+    restyleWithProperty(this, "hovered", false);
+    QFrame::hideEvent(event);
 }
 
 void ListRowFrame::mousePressEvent(QMouseEvent *event)

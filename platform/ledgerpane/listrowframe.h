@@ -17,6 +17,10 @@ public:
 
     void setFocusedRow(bool focused);
     void setSelectedRow(bool selected);
+    // Rows that move, change or appear under a pointer that stands still get
+    // no enter or leave event: the list tells each row what lies under the
+    // pointer now (null for nothing of this program).
+    void followPointer(const QWidget *underPointer);
 
 signals:
     void clicked();
@@ -24,6 +28,7 @@ signals:
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -9,6 +9,8 @@
 #include "platform/ledgerpane/useritemlistview.h"
 #include "platform/ledgerpane/userlistview.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +31,10 @@ PointListView::PointListView(bool addressIgnored, QFrame *parent)
     buildHeader(addressIgnored);
     buildRows();
     retranslate();
+
+    m_pointerCheck.setSingleShot(true);
+    m_pointerCheck.setInterval(0);
+    connect(&m_pointerCheck, &QTimer::timeout, this, &PointListView::followPointer);
 
     m_forms = new PointListForms(signaler, addressIgnored, this);
     connect(m_forms, &PointListForms::pointCreated, this, &PointListView::addCreatedPoint);
@@ -153,6 +159,7 @@ PointItemListView *PointListView::createRow()
         [this](IPointItem *item, IStageUser *user) { m_forms->openUser(item, user, true); });
     // Before the closing stretch.
     m_layoutRows->insertWidget(m_rows.size(), row);
+    row->installEventFilter(this);
     return row;
 }
 
@@ -193,9 +200,11 @@ void PointListView::rebuildNavigation()
         for (UserItemListView *user : row->userList()->userRows())
             m_navigation.append(user);
     }
-    for (ListRowFrame *row : qAsConst(m_navigation))
+    for (ListRowFrame *row : qAsConst(m_navigation)) {
         connect(row, &ListRowFrame::clicked, this, &PointListView::onRowClicked,
             Qt::UniqueConnection);
+        row->installEventFilter(this);
+    }
     m_focused = m_navigation.isEmpty() ? -1 : 0;
     if (focused && m_navigation.contains(focused))
         m_focused = m_navigation.indexOf(focused);
@@ -235,6 +244,29 @@ void PointListView::activateFocusedRow()
 {
     if (ListRowFrame *row = focusedRow())
         emit row->clicked();
+}
+
+// A row that moves, changes its size or appears may leave or come under a
+// pointer that stands still.
+bool PointListView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        m_pointerCheck.start();
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void PointListView::followPointer()
+{
+    const QWidget *underPointer = QApplication::widgetAt(QCursor::pos());
+    for (ListRowFrame *row : qAsConst(m_navigation))
+        row->followPointer(underPointer);
 }
 
 void PointListView::keyPressEvent(QKeyEvent *event)

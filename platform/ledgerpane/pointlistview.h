@@ -5,6 +5,7 @@
 #include "platform/ledgerpane/ledgerpane_export.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <QVector>
 
 class ListRowFrame;
@@ -48,6 +49,7 @@ public:
     ListRowFrame *focusedRow() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -67,6 +69,7 @@ private:
     void addCreatedPoint(IStagePoint *point);
     void refreshRowOf(IPointItem *item);
     void selectRowOf(IPointItem *item, IStageUser *user);
+    void followPointer();
     void retranslate();
 
     bool m_addressIgnored;
@@ -78,6 +81,8 @@ private:
     QVector<ListRowFrame *> m_navigation;
     int m_focused = -1;
     PointListForms *m_forms = nullptr;
+    // Once the rows have stopped moving, their hover follows the pointer.
+    QTimer m_pointerCheck;
 
     QLabel *m_labelHeaderTitle = nullptr;
     QLabel *m_labelHeaderAddress = nullptr;

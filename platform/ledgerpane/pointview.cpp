@@ -98,18 +98,23 @@ void PointView::buildFields(bool addressIgnored)
     m_watcherSerial = watchField(m_fieldSerial, nullptr, m_fieldSerial->value(), !m_isNew);
 }
 
-// Also after a language change, keeping the kind chosen.
+// Only kinds whose points the list shows: a point of another kind would
+// never be seen again. Also after a language change, keeping the kind chosen.
 void PointView::fillKinds()
 {
     const QVariant current = m_fieldType->value();
     const PointTypeMap kinds = m_config ? m_config->pointTypes() : PointTypeMap();
     m_fieldType->clearValues();
-    for (auto kind = kinds.constBegin(); kind != kinds.constEnd(); ++kind)
+    bool offered = false;
+    for (auto kind = kinds.constBegin(); kind != kinds.constEnd(); ++kind) {
+        if (!PointType::isListed(kind.key()))
+            continue;
         m_fieldType->addValue(QString::number(kind.key()), ViewNames::pointTypeName(kind.key()));
+        offered = true;
+    }
     m_fieldType->setValue(current);
-    m_fieldType->setEnabled(!kinds.isEmpty());
-    m_fieldType->setPlaceholder(
-        kinds.isEmpty() ? ViewNames::listText(ViewNames::NoPointTypes) : QString());
+    m_fieldType->setEnabled(offered);
+    m_fieldType->setPlaceholder(offered ? QString() : ViewNames::listText(ViewNames::NoPointTypes));
 }
 
 void PointView::fillSerialChoices()

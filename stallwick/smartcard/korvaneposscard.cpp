@@ -268,6 +268,11 @@ bool KorvanePosSCard::stopBeforeTheCard(const QString &step, const QString &reas
     return stopWriting();
 }
 
+bool KorvanePosSCard::keyFits(int keyBytes)
+{
+    return keyBytes <= recordLength;
+}
+
 bool KorvanePosSCard::writeUserData(
     const QString &readerName, const CardUserData &data, const QString &reportFile, int keyBytes)
 {
@@ -402,7 +407,7 @@ bool KorvanePosSCard::writeRecords(const CardUserData &data, int keyBytes)
         const int length = int(m_layout[i].recordLength);
         QString line = tr(writeRecordLines[i]).arg(fileIdText(m_layout[i].FID));
         QByteArray record = toFixedBytes(values[i], length);
-        if (i == keyFile && keyBytes > length) {
+        if (i == keyFile && !keyFits(keyBytes)) {
             line = tr("Key not written to the card: %1 bytes, the card holds %2")
                        .arg(keyBytes)
                        .arg(length);

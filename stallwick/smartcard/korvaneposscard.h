@@ -36,6 +36,9 @@ public:
     };
 
     static const int recordLength = 32;
+    // Whether a key of that many bytes fits its record; one that does not
+    // is left off the card.
+    static bool keyFits(int keyBytes);
 
     explicit KorvanePosSCard(QObject *parent = nullptr);
 

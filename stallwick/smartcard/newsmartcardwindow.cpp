@@ -148,7 +148,10 @@ void NewSmartCardWindow::applyWriteMode()
     m_pendingKey.clear();
     m_writeMode = true;
     setButtonText(tr("Write data to smart card"));
-    toLog(tr("Data for save:") + QLatin1Char('\n') + summary(m_data, m_key.size()));
+    QString data = tr("Data for save:") + QLatin1Char('\n') + summary(m_data, m_key.size());
+    if (!KorvanePosSCard::keyFits(m_key.size()))
+        data += tr("The key will not be written: %1.").arg(keyLeftOutReason());
+    toLog(data);
     updateReaders();
 }
 
@@ -265,6 +268,19 @@ void NewSmartCardWindow::writeCard()
     toLog(sequenceFrame);
     if (!written)
         NewDialogWidget::info(tr("Smart card"), m_card->lastError(), true, Qt::PlainText);
+    else if (!KorvanePosSCard::keyFits(m_key.size()))
+        NewDialogWidget::info(tr("Smart card"),
+            tr("The data was written to the card without the key: %1.").arg(keyLeftOutReason()),
+            true, Qt::PlainText);
+}
+
+// The card's key record has room for a short key only; a user's public key
+// is a good deal longer.
+QString NewSmartCardWindow::keyLeftOutReason() const
+{
+    return tr("the key has %1 bytes, the card's key record holds %2")
+        .arg(m_key.size())
+        .arg(KorvanePosSCard::recordLength);
 }
 
 void NewSmartCardWindow::readCard()

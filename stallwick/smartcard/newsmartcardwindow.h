@@ -57,6 +57,7 @@ private:
     void onReaderEvent(ReaderEvent readerEvent);
     bool selectedReaderUsable() const;
     QString summary(const CardUserData &data, int keyBytes) const;
+    QString keyLeftOutReason() const;
     void applyPendingMode();
     void applyWriteMode();
     void applyReadMode();

@@ -155,12 +155,12 @@ void TestRestClientRepository::dataChainInOrder()
     QCOMPARE(kinds.keys(),
         (QList<PointType::Type> { PointType::FenClient, PointType::JavaMobile, PointType::Android,
             PointType::Pos, PointType::Gate, PointType::Cashin, PointType::Admin }));
-    const PointType cashIn = kinds.value(PointType::FenClient);
-    QCOMPARE(cashIn.type, PointType::FenClient);
-    QCOMPARE(cashIn.description, QStringLiteral("Терминал приёма наличных"));
-    QCOMPARE(cashIn.maxUsersCount, 1);
-    QVERIFY(cashIn.supportSerial);
-    QCOMPARE(cashIn.signatureTypes,
+    const PointType fenClient = kinds.value(PointType::FenClient);
+    QCOMPARE(fenClient.type, PointType::FenClient);
+    QCOMPARE(fenClient.description, QStringLiteral("АРМ кассира"));
+    QCOMPARE(fenClient.maxUsersCount, 1);
+    QVERIFY(fenClient.supportSerial);
+    QCOMPARE(fenClient.signatureTypes,
         (QList<SignatureType::Type> { SignatureType::Capi, SignatureType::Md5 }));
     const auto signatures = signatureTypes.at(0).at(0).value<SignatureTypeMap>();
     QCOMPARE(signatures.size(), 5);

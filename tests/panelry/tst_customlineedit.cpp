@@ -1,4 +1,5 @@
 #include "panelry/customlineedit.h"
+#include "panelry/placeholderpainter.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,6 +30,8 @@ class TestCustomLineEdit : public QObject
 private slots:
     void placeholderDrawn_data();
     void placeholderDrawn();
+    void longPlaceholderShrinks_data();
+    void longPlaceholderShrinks();
     void focusedSignal();
 };
 
@@ -72,6 +75,41 @@ void TestCustomLineEdit::placeholderDrawn()
     QCOMPARE(edit->customPlaceholderText(), placeholder);
     QVERIFY(edit->placeholderText().isEmpty());
     QCOMPARE(showsPlaceholder(edit), drawn);
+}
+
+void TestCustomLineEdit::longPlaceholderShrinks_data()
+{
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("smaller");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("fits") << 10 << false << true;
+    QTest::newRow("a little too long") << 24 << true << true;
+    QTest::newRow("far too long") << 60 << true << false;
+}
+
+// A placeholder wider than its field is drawn smaller, but not below two
+// thirds of the field's font; beyond that it is elided.
+void TestCustomLineEdit::longPlaceholderShrinks()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, smaller);
+    QFETCH(bool, whole);
+
+    CustomLineEdit edit(nullptr);
+    QFont font = edit.font();
+    font.setPixelSize(18);
+    edit.setFont(font);
+    const QFontMetrics metrics(font);
+    // Room for about twenty letters at the field's own size.
+    edit.resize(metrics.horizontalAdvance(QString(20, QLatin1Char('x'))) + 4, 30);
+    const QString placeholder(letters, QLatin1Char('x'));
+    edit.setCustomPlaceholderText(placeholder);
+
+    const QFont drawn = placeholderFont(&edit, placeholder);
+    QCOMPARE(drawn.pixelSize() < 18, smaller);
+    QVERIFY(drawn.pixelSize() >= 12);
+    QCOMPARE(placeholderFits(&edit, placeholder), whole);
 }
 
 void TestCustomLineEdit::focusedSignal()

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 class TestLabelFieldView : public QObject
 {
@@ -12,6 +13,8 @@ private slots:
     void setValue_data();
     void setValue();
     void sameTextTwiceEmitsTwice();
+    void longTextIsElided_data();
+    void longTextIsElided();
     void clicks_data();
     void clicks();
 };
@@ -60,6 +63,44 @@ void TestLabelFieldView::sameTextTwiceEmitsTwice()
     field.setValue("Reader");
     field.setValue("Reader");
     QCOMPARE(changed.count(), 2);
+}
+
+void TestLabelFieldView::longTextIsElided_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("elided");
+
+    QTest::newRow("fits") << "Moscow, 7" << false;
+    QTest::newRow("too long") << QString(80, QLatin1Char('w')) << true;
+    QTest::newRow("too long, looks like markup")
+        << QStringLiteral("<b>Street</b> ") + QString(80, QLatin1Char('w')) << true;
+}
+
+// A plain one-line value keeps the field's size: shortened when too long,
+// whole (as plain text) in the tool tip, as high as a line when empty.
+void TestLabelFieldView::longTextIsElided()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, elided);
+
+    QWidget window;
+    auto *field = new LabelFieldView;
+    field->setParent(&window);
+    auto *label = qobject_cast<QLabel *>(field->focusProxy());
+    label->setTextFormat(Qt::PlainText);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    field->setGeometry(0, 0, 200, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize empty = label->sizeHint();
+    QCOMPARE(empty.height(), label->fontMetrics().height());
+
+    field->setValue(text);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(field->value().toString(), text);
+    QCOMPARE(label->sizeHint().height(), empty.height());
+    QCOMPARE(label->toolTip(), elided ? Qt::convertFromPlainText(text) : QString());
+    QVERIFY(label->width() <= 200);
 }
 
 void TestLabelFieldView::clicks_data()

@@ -109,15 +109,19 @@ SIGNATURE_TYPES = [
     {"Id": "pwd", "Title": "Пароль"},
 ]
 
+# Server type id, description, users at most, device link, authorization
+# kinds. Each description names the kind the program shows for the id: 1 is
+# its "Fen client" (АРМ), 2 has no kind of the program's, 3 to 18 keep their
+# number ("Java mobile", "Android", "POS", "Gate", "Cashin", ..., 12 "Admin").
 POINT_TYPES = [
-    (1, "Терминал приёма наличных", 1, True, ["capi", "md5"]),
+    (1, "АРМ кассира", 1, True, ["capi", "md5"]),
     (2, "Старый терминал", 1, False, ["md5"]),
-    (3, "POS-терминал", 2, True, ["md5", "pwd"]),
+    (3, "Мобильный клиент на Java", 2, True, ["md5", "pwd"]),
     (4, "Android-клиент", 3, True, ["rsa_sha512", "pwd"]),
-    (5, "Настольный клиент", 5, False, ["capi", "md5", "sha512", "pwd"]),
-    (6, "Турникет", 1, False, ["sha512"]),
-    (7, "Веб-продавец", 10, False, ["pwd", "sha512"]),
-    (12, "Служебная точка", 1, False, ["pwd"]),
+    (5, "POS-терминал", 5, False, ["capi", "md5", "sha512", "pwd"]),
+    (6, "Платёжный шлюз", 1, False, ["sha512"]),
+    (7, "Терминал приёма наличных", 10, False, ["pwd", "sha512"]),
+    (12, "Точка администратора", 1, False, ["pwd"]),
 ]
 
 LOCALITIES = [

@@ -126,8 +126,12 @@ class DealerResources:
         return title
 
     def checked_location(self, exchange, values):
+        """A location type is required while there are any to choose from."""
         self.require_addresses(exchange)
-        if not any(row["Id"] == values["TypeId"] for row in self.store.location_types):
+        if not values["TypeId"].strip():
+            if self.store.location_types:
+                raise ApiError.field("Location.TypeId", "Required")
+        elif not any(row["Id"] == values["TypeId"] for row in self.store.location_types):
             raise ApiError.field("Location.TypeId", "Unknown location type")
         locality = self.store.locality(values["Locality"])
         if locality is None:

@@ -7,6 +7,13 @@
 #include <QLabel>
 #include <QToolButton>
 
+namespace {
+
+// Room for a usual key file name; a longer one is shortened in the middle.
+constexpr int KeyNameWidth = 220;
+
+} // namespace
+
 VerificationTypeFieldAdditionView::VerificationTypeFieldAdditionView(QWidget *parent)
     : QFrame(parent)
 {
@@ -14,6 +21,8 @@ VerificationTypeFieldAdditionView::VerificationTypeFieldAdditionView(QWidget *pa
     labelKeyName = new QLabel(this);
     labelKeyName->setObjectName(QStringLiteral("labelKeyName"));
     labelKeyName->setTextFormat(Qt::PlainText);
+    labelKeyName->setFixedWidth(KeyNameWidth);
+    labelKeyName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     toolButtonOpenKey = createToolButton("toolButtonOpenKey", "open-file");
     toolButtonOpenKey->setToolTip(tr("Open key"));
     toolButtonCreateKey = createToolButton("toolButtonCreateKey", "add-file");
@@ -24,6 +33,13 @@ VerificationTypeFieldAdditionView::VerificationTypeFieldAdditionView(QWidget *pa
     layout->addWidget(labelKeyName);
     layout->addWidget(toolButtonOpenKey);
     layout->addWidget(toolButtonCreateKey);
+
+    // Hidden while SMS is chosen, it keeps its room, which no key name
+    // changes: the choices beside it and the window's height stay as they
+    // are when the type or the key changes.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
 }
 
 QToolButton *VerificationTypeFieldAdditionView::createToolButton(
@@ -40,7 +56,10 @@ QToolButton *VerificationTypeFieldAdditionView::createToolButton(
 
 void VerificationTypeFieldAdditionView::setKeyPath(const QString &path)
 {
-    labelKeyName->setText(QFileInfo(path).fileName());
+    // Measured in the label's own font, which its style sheet sets.
+    labelKeyName->ensurePolished();
+    labelKeyName->setText(labelKeyName->fontMetrics().elidedText(
+        QFileInfo(path).fileName(), Qt::ElideMiddle, labelKeyName->contentsRect().width()));
     labelKeyName->setToolTip(path);
     emit keyPathChanged(path);
 }

@@ -496,8 +496,20 @@ Key:	%3
         <translation>Смарт-карты</translation>
     </message>
     <message>
+        <source>The data was written to the card without the key: %1.</source>
+        <translation>Данные записаны на карту без ключа: %1.</translation>
+    </message>
+    <message>
+        <source>The key will not be written: %1.</source>
+        <translation>Ключ не будет записан: %1.</translation>
+    </message>
+    <message>
         <source>Write data to smart card</source>
         <translation>Записать данные на смарт-карту</translation>
+    </message>
+    <message>
+        <source>the key has %1 bytes, the card&apos;s key record holds %2</source>
+        <translation>ключ занимает %1 Б, а запись ключа на карте вмещает %2 Б</translation>
     </message>
 </context>
 <context>

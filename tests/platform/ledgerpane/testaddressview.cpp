@@ -45,6 +45,8 @@ private slots:
     void typingAfterHitUnselects();
     void requiredFields_data();
     void requiredFields();
+    void saveWaitsForAChange_data();
+    void saveWaitsForAChange();
     void withoutLocationTypes();
 
 private:
@@ -72,7 +74,8 @@ void TestAddressView::shownAddress()
     QCOMPARE(value(&form, "fieldLocality").toString(), QStringLiteral("Москва"));
     QCOMPARE(value(&form, "fieldRegion").toString(), QStringLiteral("Москва"));
     QCOMPARE(value(&form, "fieldBuildingType").toString(), QStringLiteral("1"));
-    QVERIFY(form.isButtonEnabled());
+    // Saving it as it is would change nothing.
+    QVERIFY(!form.isButtonEnabled());
     QCOMPARE(form.address(), record);
     QCOMPARE(static_cast<LineEditInputFieldView *>(field(m_form, "fieldRegion"))->placeholder(),
         QStringLiteral("Will be filled automatically after select the locality"));
@@ -215,6 +218,7 @@ void TestAddressView::typingAfterHitUnselects()
     const AddressRecord record = TestData::address(QStringLiteral("Москва"), QStringLiteral("Тверская"));
     AddressView form(record, TestData::locationTypes());
     form.show();
+    set(&form, "fieldStreet", QStringLiteral("Арбат"));
     QVERIFY(form.isButtonEnabled());
     typeLocality(&form, QStringLiteral("х"));
     QVERIFY(!form.isButtonEnabled());
@@ -224,29 +228,89 @@ void TestAddressView::typingAfterHitUnselects()
     QVERIFY(form.address().localityCode.isEmpty());
 }
 
+// A new point's address, filled in as the operator does: every field but
+// the region is required, and one left empty is marked.
 void TestAddressView::requiredFields_data()
 {
+    QTest::addColumn<bool>("locality");
     QTest::addColumn<QString>("street");
     QTest::addColumn<QString>("building");
-    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("buildingType");
+    QTest::addColumn<QString>("marked");
 
-    QTest::newRow("both") << "Арбат" << "7" << true;
-    QTest::newRow("no street") << "" << "7" << false;
-    QTest::newRow("no building") << "Арбат" << " " << false;
+    QTest::newRow("all") << true << "Арбат" << "7" << "2" << "";
+    QTest::newRow("no locality") << false << "Арбат" << "7" << "2" << "fieldLocality";
+    QTest::newRow("no street") << true << "" << "7" << "2" << "fieldStreet";
+    QTest::newRow("no building") << true << "Арбат" << " " << "2" << "fieldBuilding";
+    QTest::newRow("no building type") << true << "Арбат" << "7" << "" << "fieldBuildingType";
 }
 
 void TestAddressView::requiredFields()
 {
+    QFETCH(bool, locality);
     QFETCH(QString, street);
     QFETCH(QString, building);
-    QFETCH(bool, valid);
+    QFETCH(QString, buildingType);
+    QFETCH(QString, marked);
 
-    AddressRecord record = TestData::address(QStringLiteral("Москва"), street);
-    record.house = building;
-    AddressView form(record, TestData::locationTypes());
-    QCOMPARE(form.isButtonEnabled(), valid);
+    for (const char *name : { "fieldLocality", "fieldStreet", "fieldBuilding", "fieldBuildingType" })
+        QVERIFY2(field(m_form, name)->maket()->required(), name);
+    QVERIFY(!field(m_form, "fieldRegion")->maket()->required());
+    if (locality) {
+        typeLocality(m_form, QStringLiteral("Хи"));
+        QTest::keyClick(field(m_form, "fieldLocality")->findChild<QLineEdit *>(), Qt::Key_Return);
+        m_form->setLocalities(hits);
+        QAbstractItemView *popup
+            = field(m_form, "fieldLocality")->findChild<QLineEdit *>()->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    }
+    set(m_form, "fieldStreet", street);
+    set(m_form, "fieldBuilding", building);
+    set(m_form, "fieldBuildingType", buildingType.isEmpty() ? QVariant() : QVariant(buildingType));
+
+    QCOMPARE(m_form->isButtonEnabled(), marked.isEmpty());
+    for (const char *name : { "fieldLocality", "fieldStreet", "fieldBuilding", "fieldBuildingType" })
+        QVERIFY2(field(m_form, name)->maket()->required() == (marked == QLatin1String(name)), name);
+    QSignalSpy accepted(m_form, &FormView::accepted);
+    m_form->buttonClicked();
+    QCOMPARE(accepted.count(), marked.isEmpty() ? 1 : 0);
 }
 
+// A listed point's address can be saved once it differs from the one the
+// form opened with, and not when it is set back.
+void TestAddressView::saveWaitsForAChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("changed");
+    QTest::addColumn<QVariant>("setBack");
+
+    QTest::newRow("street") << "fieldStreet" << QVariant("Арбат") << QVariant("Тверская");
+    QTest::newRow("building") << "fieldBuilding" << QVariant("7к1") << QVariant("1");
+    QTest::newRow("building type") << "fieldBuildingType" << QVariant("3") << QVariant("1");
+}
+
+void TestAddressView::saveWaitsForAChange()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, changed);
+    QFETCH(QVariant, setBack);
+
+    AddressRecord record = TestData::address(QStringLiteral("Москва"), QStringLiteral("Тверская"));
+    record.house = QStringLiteral("1");
+    AddressView form(record, TestData::locationTypes());
+    form.show();
+    QVERIFY(!form.isButtonEnabled());
+    const QByteArray fieldName = name.toLatin1();
+    set(&form, fieldName.constData(), changed);
+    QVERIFY(form.isButtonEnabled());
+    set(&form, fieldName.constData(), setBack);
+    QVERIFY(!form.isButtonEnabled());
+    QCOMPARE(form.address(), record);
+}
+
+// With no location types to choose from the building type is not asked for.
 void TestAddressView::withoutLocationTypes()
 {
     AddressView form(TestData::address(QStringLiteral("Москва"), QStringLiteral("Арбат")), {});
@@ -254,6 +318,8 @@ void TestAddressView::withoutLocationTypes()
     QCOMPARE(
         static_cast<ComboBoxVariantFieldView *>(field(&form, "fieldBuildingType"))->placeholder(),
         QStringLiteral("Not required"));
+    QVERIFY(!field(&form, "fieldBuildingType")->maket()->required());
+    set(&form, "fieldStreet", QStringLiteral("Тверская"));
     QVERIFY(form.isButtonEnabled());
     QVERIFY(form.address().locationTypeId.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "platform/ledgerpane/userlistview.h"
 #include "platform/ledgerpane/userview.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -43,6 +44,8 @@ private slots:
     void toolTipOfCutTextIsPlain_data();
     void toolTipOfCutTextIsPlain();
     void rowsAreReused();
+    void hoverFollowsThePointer_data();
+    void hoverFollowsThePointer();
     void keysMoveAndOpen();
     void clickOpensUser();
     void lockOpensUserWithActivitySwitched();
@@ -268,6 +271,63 @@ void TestPointListView::rowsAreReused()
     auto *form = qobject_cast<UserView *>(changed.first().first().value<IView *>()->widget());
     QVERIFY(form);
     QCOMPARE(form->user(), large->item(1)->user(2));
+}
+
+void TestPointListView::hoverFollowsThePointer_data()
+{
+    QTest::addColumn<int>("pointsAfter");
+    QTest::addColumn<bool>("insert");
+
+    QTest::newRow("another page") << 5 << false;
+    QTest::newRow("a shorter page") << 1 << false;
+    QTest::newRow("a point inserted") << 0 << true;
+}
+
+// A row that moves away from a pointer standing still, or goes, is no
+// longer marked hovered; the row that comes under it is.
+void TestPointListView::hoverFollowsThePointer()
+{
+    QFETCH(int, pointsAfter);
+    QFETCH(bool, insert);
+
+    ListRowFrame *first = row(1)->cells();
+    QCursor::setPos(first->mapToGlobal(first->rect().center()));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(first, &enter);
+    QVERIFY(first->property("hovered").toBool());
+
+    auto next = TestData::page(pointsAfter, 0);
+    if (insert) {
+        QSignalSpy changed(m_view->signaler, &LedgerpaneSignaler::viewChanged);
+        m_view->addPoint();
+        auto *form = FormDriver::announced<PointView>(changed);
+        QVERIFY(form);
+        FormDriver::set(form, "fieldTitle", QStringLiteral("Новая точка"));
+        FormDriver::set(form, "fieldType", QString::number(int(PointType::Gate)));
+        form->setAddress(TestData::address(QStringLiteral("Химки"), QStringLiteral("Мира")));
+        emit form->buttonClicked();
+        form->point()->id()->setValue(2001);
+        m_view->onPointCreated(form->point(), true);
+    } else {
+        show(next.get());
+    }
+
+    const auto rows = m_view->findChildren<ListRowFrame *>();
+    const auto underPointer = [](const ListRowFrame *frame) {
+        return frame->isVisible()
+            && QRect(frame->mapToGlobal(QPoint()), frame->size()).contains(QCursor::pos());
+    };
+    const auto hoverMatches = [&rows, &underPointer] {
+        for (const ListRowFrame *frame : rows) {
+            if (frame->property("hovered").toBool() != underPointer(frame))
+                return false;
+        }
+        return true;
+    };
+    // The list is laid out anew: the row first hovered leaves the pointer.
+    QTRY_VERIFY(!underPointer(first));
+    QTRY_VERIFY(hoverMatches());
+    QVERIFY(!first->property("hovered").toBool());
 }
 
 void TestPointListView::keysMoveAndOpen()

@@ -29,7 +29,9 @@ private slots:
     void newPointFields();
     void newPointIsSavedAsValues_data();
     void newPointIsSavedAsValues();
+    void noPointTypes_data();
     void noPointTypes();
+    void unlistedKindIsNotOffered();
     void titleRules_data();
     void titleRules();
     void editedPointFields();
@@ -136,16 +138,46 @@ void TestPointView::newPointIsSavedAsValues()
         QVERIFY(!changed);
 }
 
+// The server may allow a kind whose points the lists never show: with no
+// other kind the form has nothing to offer.
+void TestPointView::noPointTypes_data()
+{
+    QTest::addColumn<PointTypeMap>("kinds");
+
+    QTest::newRow("none") << PointTypeMap();
+    PointTypeMap admin;
+    admin.insert(PointType::Admin, TestData::kind(PointType::Admin, 1, false, {}));
+    QTest::newRow("only one never listed") << admin;
+}
+
 void TestPointView::noPointTypes()
 {
-    LedgerpaneConfigV2 empty({}, TestData::signatureTypes());
+    QFETCH(PointTypeMap, kinds);
+
+    LedgerpaneConfigV2 config(kinds, TestData::signatureTypes());
     StagePoint point;
-    PointView form(&point, true, &empty, true);
+    PointView form(&point, true, &config, true);
     set(&form, "fieldTitle", QStringLiteral("Title"));
     QVERIFY(!enabled(&form, "fieldType"));
     QVERIFY(choices(&form, "fieldType").isEmpty());
     QCOMPARE(static_cast<ComboBoxVariantFieldView *>(field(&form, "fieldType"))->placeholder(),
         QStringLiteral("No available point types"));
+    QVERIFY(!form.isButtonEnabled());
+}
+
+// A point created with a kind that the lists drop would vanish once saved.
+void TestPointView::unlistedKindIsNotOffered()
+{
+    PointTypeMap kinds = TestData::pointTypes();
+    kinds.insert(PointType::Admin,
+        TestData::kind(PointType::Admin, 1, false, { SignatureType::Pwd }));
+    LedgerpaneConfigV2 config(kinds, TestData::signatureTypes());
+    StagePoint point;
+    PointView form(&point, true, &config, true);
+    QCOMPARE(choices(&form, "fieldType"), QStringList({ "Fen client", "POS", "Gate", "Cashin" }));
+    set(&form, "fieldTitle", QStringLiteral("Служебная"));
+    set(&form, "fieldType", key(PointType::Admin));
+    QVERIFY(value(&form, "fieldType").isNull());
     QVERIFY(!form.isButtonEnabled());
 }
 

@@ -8,6 +8,7 @@
 #include "panelry/abstractfieldview.h"
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/paginatorwidget.h"
+#include "panelry/placeholderpainter.h"
 #include "platform/ledgerpane/addressview.h"
 #include "platform/ledgerpane/listrowframe.h"
 #include "platform/ledgerpane/pointitemlistview.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
 
@@ -113,6 +115,9 @@ private slots:
     void rowTexts_data();
     void rowTexts();
     void pointForm();
+    void pointFormWithAddress();
+    void addressFormNew_data();
+    void addressFormNew();
     void addressFormWithHits();
     void userForm();
     void mainWindowWithForm();
@@ -216,6 +221,57 @@ void TestLedgerpaneGallery::pointForm()
     PointView create(&point, true, m_config.get(), false);
     QVERIFY(Gallery::show(&create, QSize(600, 0)));
     QVERIFY(Gallery::save(Gallery::shoot(&create), QStringLiteral("point_form_new")));
+}
+
+// An address set on a new point takes the room the empty field had, and a
+// long one stops short of the edit button.
+void TestLedgerpaneGallery::pointFormWithAddress()
+{
+    StagePoint point;
+    PointView form(&point, true, m_config.get(), false);
+    QVERIFY(Gallery::show(&form, QSize(600, 0)));
+    const QSize empty = form.sizeHint();
+    AddressRecord address = TestData::address(QStringLiteral("Набережные Челны"),
+        QStringLiteral("проспект Набережночелнинский, строение 3"));
+    address.region = QStringLiteral("Республика Татарстан");
+    address.house = QStringLiteral("127к2");
+    form.setAddress(address);
+    QApplication::processEvents();
+    QVERIFY(Gallery::save(Gallery::shoot(&form), QStringLiteral("point_form_new_address")));
+    QCOMPARE(form.sizeHint(), empty);
+
+    auto *field = form.findChild<AbstractFieldView *>(QStringLiteral("fieldAddress"));
+    auto *text = field->findChild<QFrame *>(QStringLiteral("LabelFieldView"))->findChild<QLabel *>();
+    auto *edit = field->findChild<QToolButton *>(QStringLiteral("toolButtonEdit"));
+    QVERIFY(text && edit);
+    const QRect textPlace = Gallery::placeOf(text, &form);
+    const QRect editPlace = Gallery::placeOf(edit, &form);
+    QVERIFY2(textPlace.right() + 8 <= editPlace.left(),
+        qPrintable(QStringLiteral("text ends at %1, the button starts at %2")
+                       .arg(textPlace.right())
+                       .arg(editPlace.left())));
+    QVERIFY(textPlace.right() < form.width());
+    QVERIFY(text->toolTip().contains(QStringLiteral("Набережночелнинский")));
+}
+
+void TestLedgerpaneGallery::addressFormNew_data()
+{
+    addLanguageRows();
+}
+
+// A new point's address at the size the main window gives it: every field
+// asked for is marked, and the region's placeholder is read whole.
+void TestLedgerpaneGallery::addressFormNew()
+{
+    QFETCH(QString, language);
+    QVERIFY(translateInto(language));
+    AddressView form(AddressRecord(), TestData::locationTypes());
+    QVERIFY(Gallery::show(&form));
+    QVERIFY(Gallery::save(Gallery::shoot(&form), QStringLiteral("address_form_new_") + language));
+    auto *region = form.findChild<LineEditInputFieldView *>(QStringLiteral("fieldRegion"));
+    auto *edit = region->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    QVERIFY(placeholderFits(edit, region->placeholder()));
 }
 
 void TestLedgerpaneGallery::addressFormWithHits()

@@ -48,6 +48,8 @@ private slots:
     void enterActsAsTheButton();
     void writeThroughThePage();
     void failureEndsWithADialog();
+    void keyLeftOffIsTold_data();
+    void keyLeftOffIsTold();
     void profileFromTheSetting();
     void readShowsTheSummary();
     void wrongPinThenTheRightOne();
@@ -298,6 +300,54 @@ void TestNewSmartCardWindow::failureEndsWithADialog()
     emit page.buttonClicked();
     QCOMPARE(dialogs.seen.last(),
         QStringLiteral("PIN error|Error in user data: PIN empty or less important digits 8."));
+}
+
+void TestNewSmartCardWindow::keyLeftOffIsTold_data()
+{
+    QTest::addColumn<int>("keyBytes");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("short") << 3 << true;
+    QTest::newRow("as long as the record") << 32 << true;
+    QTest::newRow("one byte more") << 33 << false;
+    QTest::newRow("1024-bit public key") << 148 << false;
+    QTest::newRow("4096-bit public key") << 532 << false;
+}
+
+// A key longer than its record stays off the card: the summary says so
+// before the write, and a message after it.
+void TestNewSmartCardWindow::keyLeftOffIsTold()
+{
+    QFETCH(int, keyBytes);
+    QFETCH(bool, fits);
+
+    QVERIFY(CardTestKit::installProfile(profilePath()));
+    m_backend->addReader(readerA);
+    auto card = std::make_shared<Acos3Card>(CardTestKit::blankCard());
+    m_backend->insertCard(readerA, card);
+    NewSmartCardWindow page;
+    const QByteArray key(keyBytes, 'k');
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), key);
+    const QString reason
+        = QStringLiteral("the key has %1 bytes, the card's key record holds 32").arg(keyBytes);
+    QCOMPARE(logText(page),
+        QStringLiteral("Data for save:\nPoint ID:\t1042\nLogin:\tivan\nKey:\t%1 bytes\n")
+                .arg(keyBytes)
+            + (fits ? QString() : QStringLiteral("The key will not be written: %1.").arg(reason)));
+
+    pinField(page)->setValue(pin);
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
+    emit page.buttonClicked();
+    QCOMPARE(dialogs.seen,
+        fits ? QStringList()
+             : QStringList { QStringLiteral(
+                   "Smart card|The data was written to the card without the key: %1.")
+                                 .arg(reason) });
+    QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
+    QCOMPARE(CardTestKit::userRecord(*card, 0xF004, pin.toLatin1()),
+        fits ? key.leftJustified(32, '\0') : QByteArray(32, 0));
+    QCOMPARE(CardTestKit::userRecord(*card, 0xF001, pin.toLatin1()),
+        QByteArray("ivan").leftJustified(32, '\0'));
 }
 
 // The setting names the profile; the file beside the settings file is then

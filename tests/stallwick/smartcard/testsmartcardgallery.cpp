@@ -1,8 +1,10 @@
 // The smart-card page in the program's look, for the gallery: the data to
-// write, a write under way, its end, a failure and its dialog, a read, and
-// the reader error. Pictures in screenshots/look/ (xvfb/ on a real X server).
+// write (with a key too long for the card), a write under way, its end and
+// its message about the key, a failure and its dialog, a read, and the
+// reader error. Pictures in screenshots/look/ (xvfb/ on a real X server).
 
 #include "cardtestkit.h"
+#include "dialogcatcher.h"
 #include "fakebackend.h"
 #include "gallery.h"
 #include "testhome.h"
@@ -115,8 +117,13 @@ void TestSmartCardGallery::write()
                 shotRunning = Gallery::save(
                     Gallery::shoot(&page), QStringLiteral("smartcard_write_running"));
         });
+    DialogShooter dialog(QStringLiteral("smartcard_write_key_left_off"));
     emit page.buttonClicked();
     QVERIFY(shotRunning);
+    QVERIFY(dialog.saved);
+    QCOMPARE(dialog.text,
+        QStringLiteral("The data was written to the card without the key: the key has 148 bytes, "
+                       "the card's key record holds 32."));
     QVERIFY(Gallery::save(Gallery::shoot(&page), QStringLiteral("smartcard_write_done")));
 }
 
@@ -140,7 +147,9 @@ void TestSmartCardGallery::read()
 {
     NewSmartCardWindow page;
     startWrite(page);
+    DialogCatcher keyLeftOff;
     emit page.buttonClicked();
+    QCOMPARE(keyLeftOff.seen.size(), 1);
     page.setReadMode();
     QVERIFY(Gallery::show(&page, pageSize));
     emit page.buttonClicked();

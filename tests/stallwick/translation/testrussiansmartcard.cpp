@@ -1,19 +1,23 @@
 // The smart-card page with the language "ru": a write and a read on an
-// in-memory ACOS3 card, every line of its log in Russian.
+// in-memory ACOS3 card, every line of its log in Russian, and the notes on a
+// key too long for the card.
 
 #include "acos3card.h"
 #include "cardtestkit.h"
 #include "fakebackend.h"
+#include "framedriver.h"
 #include "russiantranslation.h"
 #include "testhome.h"
 #include "widgettexts.h"
 
 #include "panelry/lineeditinputfieldview.h"
+#include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
 #include <QDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -36,9 +40,10 @@ class TestRussianSmartCard : public QObject
 private slots:
     void initTestCase();
     void writeThenRead();
+    void keyLeftOff();
 
 private:
-    void inspect(NewSmartCardWindow &page, const QString &screenshot);
+    void inspect(QWidget *page, const QString &screenshot);
 
     TestHome home;
     RussianTranslation translation;
@@ -58,16 +63,17 @@ void TestRussianSmartCard::initTestCase()
     backend->insertCard(reader, std::make_shared<Acos3Card>(CardTestKit::blankCard()));
 }
 
-void TestRussianSmartCard::inspect(NewSmartCardWindow &page, const QString &screenshot)
+void TestRussianSmartCard::inspect(QWidget *page, const QString &screenshot)
 {
     WidgetTexts::settleLayouts();
-    QVERIFY2(WidgetTexts::englishLeft(&page).isEmpty(),
-        qPrintable(WidgetTexts::englishLeft(&page).join(" | ")));
+    QVERIFY2(WidgetTexts::englishLeft(page).isEmpty(),
+        qPrintable(WidgetTexts::englishLeft(page).join(" | ")));
     QVERIFY2(
-        WidgetTexts::clipped(&page).isEmpty(), qPrintable(WidgetTexts::clipped(&page).join(" | ")));
-    QVERIFY2(WidgetTexts::englishLines(logText(page)).isEmpty(),
-        qPrintable(WidgetTexts::englishLines(logText(page)).join(" | ")));
-    QVERIFY(page.grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/") + screenshot));
+        WidgetTexts::clipped(page).isEmpty(), qPrintable(WidgetTexts::clipped(page).join(" | ")));
+    if (auto *log = page->findChild<QTextEdit *>())
+        QVERIFY2(WidgetTexts::englishLines(log->toPlainText()).isEmpty(),
+            qPrintable(WidgetTexts::englishLines(log->toPlainText()).join(" | ")));
+    QVERIFY(page->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/") + screenshot));
 }
 
 void TestRussianSmartCard::writeThenRead()
@@ -90,7 +96,7 @@ void TestRussianSmartCard::writeThenRead()
         written.value(6), "Начало записи данных пользователя на смарт-карту, карт-ридер " + reader);
     QCOMPARE(written.mid(written.size() - 2),
         QStringList({ "Запись данных на смарт-карту завершена", frame }));
-    inspect(page, QStringLiteral("ru_smartcard_write.png"));
+    inspect(&page, QStringLiteral("ru_smartcard_write.png"));
 
     page.setReadMode();
     QCOMPARE(page.buttonText(), QStringLiteral("Прочитать со смарт-карты"));
@@ -99,7 +105,39 @@ void TestRussianSmartCard::writeThenRead()
         logText(page).endsWith(frame
             + "\nДанные со смарт-карты:\nID точки:\t1042\nЛогин:\tivan\nКлюч:\t3 Б\n\n" + frame),
         qPrintable(logText(page)));
-    inspect(page, QStringLiteral("ru_smartcard_read.png"));
+    inspect(&page, QStringLiteral("ru_smartcard_read.png"));
+}
+
+// A 1024-bit public key does not fit the card: said before and after the write.
+void TestRussianSmartCard::keyLeftOff()
+{
+    NewSmartCardWindow page;
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"),
+        QByteArray(148, '\x06'));
+    const QString reason
+        = QStringLiteral("ключ занимает 148 Б, а запись ключа на карте вмещает 32 Б");
+    QVERIFY2(logText(page).endsWith(QStringLiteral("Ключ:\t148 Б\nКлюч не будет записан: ")
+                 + reason + QLatin1Char('.')),
+        qPrintable(logText(page)));
+    inspect(&page, QStringLiteral("ru_smartcard_key_summary.png"));
+
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    QString message;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [this, &message] {
+        auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
+        if (!dialog || !message.isNull())
+            return;
+        message = dialog->text();
+        inspect(dialog, QStringLiteral("ru_smartcard_key_left_off.png"));
+        emit dialog->closeClicked();
+    });
+    answer.start(10);
+    emit page.buttonClicked();
+    QCOMPARE(message, QStringLiteral("Данные записаны на карту без ключа: ") + reason + '.');
 }
 
 QTEST_MAIN(TestRussianSmartCard)

@@ -53,11 +53,13 @@ QList<const QWidget *> visibleWidgets(const QWidget *window)
     return widgets;
 }
 
+// A label that shows its whole text in its tool tip shortens it on purpose.
 bool isClipped(const QLabel *label)
 {
     const QString text = label->text();
     if (text.isEmpty() || label->wordWrap() || text.contains(QLatin1Char('\n'))
-        || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
+        || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)
+        || label->toolTip() == Qt::convertFromPlainText(text))
         return false;
     const int room = label->contentsRect().width() - 2 * label->margin();
     return label->fontMetrics().horizontalAdvance(text) > room;

@@ -231,6 +231,24 @@ class TestDealerServer(unittest.TestCase):
             reply = self.signed(key, "POST", "/api/v2/Points/%d/Users" % point, body)
             self.assertEqual(reply[0], status, (kind, reply[1]))
 
+    def test_location_type_is_required(self):
+        key = self.session_key()
+        target = "/api/v2/Points/17/Location"
+        for type_id, status, fields in (
+            ("", 400, {"Location.TypeId": ["Required"]}),
+            (" ", 400, {"Location.TypeId": ["Required"]}),
+            ("99", 400, {"Location.TypeId": ["Unknown location type"]}),
+            ("2", 200, None),
+        ):
+            with self.subTest(type_id=type_id):
+                body = json.dumps(
+                    {"House": "7", "Locality": "77000000000", "Street": "Арбат", "TypeId": type_id},
+                    ensure_ascii=False, separators=(",", ":"), sort_keys=True).encode()
+                reply_status, reply = self.signed(key, "PUT", target, body)
+                self.assertEqual(reply_status, status, reply)
+                if fields:
+                    self.assertEqual(json.loads(reply)["Error"]["Fields"], fields)
+
     def test_injected_fault_answers_once(self):
         key = self.session_key()
         action = {"type": "error", "status": 500, "code": "SessionExpired"}

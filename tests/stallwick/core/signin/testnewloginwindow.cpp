@@ -68,6 +68,8 @@ private slots:
     void passwordIsReadOnce();
     void completerPickFillsTheFields();
     void languageChangeKeepsTheType();
+    void typeChoicesStayPut_data();
+    void typeChoicesStayPut();
     void codeWindowShowsThePhoneAsText();
     void codeWindowContinuesWithACode();
     void codeProcessHandsOverTheCode_data();
@@ -390,6 +392,45 @@ void TestNewLoginWindow::languageChangeKeepsTheType()
     QVERIFY(QCoreApplication::removeTranslator(&russian));
     QTRY_COMPARE(enterButton(&window)->text(), QStringLiteral("Enter"));
     QVERIFY(typeButton(&window, QStringLiteral("Key"))->isChecked());
+}
+
+void TestNewLoginWindow::typeChoicesStayPut_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("SMS to key") << int(Account::Sms) << int(Account::Key);
+    QTest::newRow("key to SMS") << int(Account::Key) << int(Account::Sms);
+}
+
+// The key's name and buttons come and go with the type, and the name with
+// the key; the choices and the window around them do not move.
+void TestNewLoginWindow::typeChoicesStayPut()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+
+    NewLoginWindow window;
+    window.setKeyPath(keyFile(QStringLiteral("operator-with-a-long-name.private.key")));
+    window.setVerificationType(from);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    QRadioButton *key = typeButton(&window, QStringLiteral("Key"));
+    const QPoint keyPlace = key->mapTo(&window, QPoint());
+    const QSize size = window.size();
+
+    window.setVerificationType(to);
+    QApplication::processEvents();
+    QCOMPARE(createKeyButton(&window)->isVisible(), to == Account::Key);
+    QCOMPARE(key->mapTo(&window, QPoint()), keyPlace);
+    QCOMPARE(window.size(), size);
+
+    const QString shortName = keyFile(QStringLiteral("k.key"));
+    window.setKeyPath(shortName);
+    QApplication::processEvents();
+    QCOMPARE(key->mapTo(&window, QPoint()), keyPlace);
+    QCOMPARE(window.keyPath(), shortName);
 }
 
 void TestNewLoginWindow::codeWindowShowsThePhoneAsText()
