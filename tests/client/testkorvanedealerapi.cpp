@@ -1,9 +1,9 @@
 #include "apitestsupport.h"
 #include "dealerserver.h"
+#include "secretforms.h"
 
 #include "client/rest/korvanedealerapi.h"
 
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -66,13 +66,6 @@ template<class T, class Measure> QString summary(Rest::ApiReply<T> *pending, Mea
 template<class T> QString summary(Rest::ApiReply<T> *pending)
 {
     return summary(pending, [](const T &) { return 0; });
-}
-
-// A text as it stands inside a JSON string.
-QString jsonForm(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(2, array.size() - 4));
 }
 
 template<class T> Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
@@ -953,7 +946,7 @@ void TestKorvaneDealerAPI::echoedSecretsStayHidden()
     QVERIFY2(!log.contains(unmasked), qPrintable(log));
     QStringList forms;
     for (const QString &secret : { password, session.sessionKey })
-        forms << secret << jsonForm(secret) << jsonForm(jsonForm(secret));
+        forms << secretForms(secret);
     QCOMPARE(linesWithSecrets(lines + QStringList { outcome }, forms), QStringList());
 }
 

@@ -10,16 +10,18 @@
 #include "testhome.h"
 #include "typing.h"
 
-#include "stallwick/core/storage/accountmanager.h"
 #include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/signin/verificationcodewindow.h"
+#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/programidentity.h"
 #include "stallwick/core/storage/settings.h"
-#include "stallwick/core/signin/verificationcodewindow.h"
 
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -50,6 +52,31 @@ inline void pointAt(const DealerServer &server, const QString &updateHost = QStr
     settings.setApiPort(server.port());
     settings.setUpdateHost(updateHost.isEmpty() ? server.updateHost() : updateHost);
     settings.setCaCertificatesFile(server.caFile());
+}
+
+// Remembers the demo key operator, with a copy of its key in the home.
+inline void rememberKeyOperator(const TestHome &home)
+{
+    const QString key = home.homePath() + QStringLiteral("/agent_oper1.private.key");
+    QVERIFY(QFile::copy(DealerServer::operatorKeyPath(), key));
+    QVERIFY(QFile::setPermissions(key, ownerOnly()));
+    QScopedPointer<QSettings> store(newStore());
+    Account account;
+    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
+    account.setLogin(QStringLiteral("oper1"));
+    account.setKeyPath(key);
+    account.setVerificationType(Account::Key);
+    AccountManager(store.data()).save(account);
+}
+
+// Every log.txt* of the data folder.
+inline QStringList logFiles()
+{
+    QStringList files;
+    QDirIterator found(DataFolder().absolutePath(), { QStringLiteral("log.txt*") }, QDir::Files);
+    while (found.hasNext())
+        files.append(found.next());
+    return files;
 }
 
 inline NewLoginWindow *loginWindow()

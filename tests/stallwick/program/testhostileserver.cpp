@@ -6,13 +6,10 @@
 #include "programdriver.h"
 #include "programscript.h"
 
-#include "stallwick/core/storage/datafolder.h"
-
 #include "client/servertext.h"
 
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "secretforms.h"
+
 #include <QJsonObject>
 #include <QTextDocument>
 #include <QtTest>
@@ -49,19 +46,6 @@ QJsonObject huge(const char *listener, const char *path, int status, qint64 size
             { QStringLiteral("fill"), QLatin1String(fill) } });
 }
 
-// A text as it stands inside a JSON string.
-QString jsonForm(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(2, array.size() - 4));
-}
-
-// A password as typed, and as a server may write it back once or twice escaped.
-QStringList formsOf(const QString &password)
-{
-    return { password, jsonForm(password), jsonForm(jsonForm(password)) };
-}
-
 bool editableSignIn()
 {
     NewLoginWindow *window = loginWindow();
@@ -96,9 +80,6 @@ private slots:
     void hostileSignIn();
 
 private:
-    void rememberKeyOperator();
-    QStringList logFiles() const;
-
     TestHome home;
     DealerServer server;
     QStringList passwords;
@@ -116,7 +97,7 @@ void TestHostileServer::init()
     QVERIFY(QDir(home.configPath()).removeRecursively());
     server.control("POST", QStringLiteral("/reset"));
     pointAt(server);
-    rememberKeyOperator();
+    rememberKeyOperator(home);
     passwords.clear();
 }
 
@@ -133,32 +114,9 @@ void TestHostileServer::cleanup()
     }
     QCOMPARE(logs.contains("INFO  Client - POST "), !passwords.isEmpty());
     for (const QString &password : qAsConst(passwords)) {
-        for (const QString &form : formsOf(password))
+        for (const QString &form : secretForms(password))
             QVERIFY2(!logs.contains(form.toUtf8()), qPrintable(form));
     }
-}
-
-QStringList TestHostileServer::logFiles() const
-{
-    QStringList files;
-    QDirIterator found(DataFolder().absolutePath(), { QStringLiteral("log.txt*") }, QDir::Files);
-    while (found.hasNext())
-        files.append(found.next());
-    return files;
-}
-
-void TestHostileServer::rememberKeyOperator()
-{
-    const QString key = home.homePath() + QStringLiteral("/agent_oper1.private.key");
-    QVERIFY(QFile::copy(DealerServer::operatorKeyPath(), key));
-    QVERIFY(QFile::setPermissions(key, ownerOnly()));
-    QScopedPointer<QSettings> store(newStore());
-    Account account;
-    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
-    account.setLogin(QStringLiteral("oper1"));
-    account.setKeyPath(key);
-    account.setVerificationType(Account::Key);
-    AccountManager(store.data()).save(account);
 }
 
 void TestHostileServer::hostileUpdateServer_data()
@@ -271,7 +229,7 @@ void TestHostileServer::hostileSignIn()
     QCOMPARE(code, 0);
     QVERIFY2(failure.text.startsWith(text), qPrintable(failure.text.left(300)));
     QVERIFY(failure.text.size() <= ServerText::ReadableLength + 1);
-    for (const QString &form : formsOf(password))
+    for (const QString &form : secretForms(password))
         QVERIFY2(!failure.text.contains(form), qPrintable(failure.text));
 }
 

@@ -5,7 +5,6 @@
 #include "programdriver.h"
 #include "programscript.h"
 
-#include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/session/newmainwindow.h"
 
 #include "acos3card.h"
@@ -16,12 +15,11 @@
 #include "panelry/paginatorwidget.h"
 
 #include <QCloseEvent>
-#include <QThread>
-#include <QToolButton>
-#include <QDirIterator>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSslConfiguration>
+#include <QThread>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 
@@ -119,10 +117,6 @@ private slots:
     void sessionEndDuringACardSequence();
 
 private:
-    void rememberKeyOperator();
-    // Every log.txt* of the data folder.
-    QByteArray allLogs() const;
-
     TestHome home;
     DealerServer server;
     QStringList codes;
@@ -159,7 +153,9 @@ void TestProgramRun::init()
 // signature in the log.
 void TestProgramRun::cleanup()
 {
-    const QByteArray logs = allLogs();
+    QByteArray logs;
+    for (const QString &file : logFiles())
+        logs += readFileBytes(file);
     QVERIFY(logs.contains("INFO  Client - "));
     QStringList secrets { QString::fromLatin1(keyPassword), QString::fromLatin1(smsPassword),
         QString::fromLatin1(proxyPassword), QStringLiteral("otp="), QStringLiteral("signature=") };
@@ -171,36 +167,13 @@ void TestProgramRun::cleanup()
         QVERIFY2(!logs.contains(secret.toUtf8()), qPrintable(secret));
 }
 
-QByteArray TestProgramRun::allLogs() const
-{
-    QByteArray logs;
-    QDirIterator files(DataFolder().absolutePath(), { QStringLiteral("log.txt*") }, QDir::Files);
-    while (files.hasNext())
-        logs += readFileBytes(files.next());
-    return logs;
-}
-
-void TestProgramRun::rememberKeyOperator()
-{
-    const QString key = home.homePath() + QStringLiteral("/agent_oper1.private.key");
-    QVERIFY(QFile::copy(DealerServer::operatorKeyPath(), key));
-    QVERIFY(QFile::setPermissions(key, ownerOnly()));
-    QScopedPointer<QSettings> store(newStore());
-    Account account;
-    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
-    account.setLogin(QStringLiteral("oper1"));
-    account.setKeyPath(key);
-    account.setVerificationType(Account::Key);
-    AccountManager(store.data()).save(account);
-}
-
 // Update check, the prefilled sign-in, the main window at its first page; the
 // session expires on the server, the next page brings the "Logout" message
 // and the sign-in with the same account; in again; closing the main window
 // ends the program.
 void TestProgramRun::keyOperatorThroughSessionEnd()
 {
-    rememberKeyOperator();
+    rememberKeyOperator(home);
     const int mark = server.requestMark();
     QString title;
     ProgramScript script;
@@ -266,7 +239,7 @@ void TestProgramRun::smsOperatorWithTheServersCode()
 // closing the sign-in window then ends the program normally.
 void TestProgramRun::untrustedServerIsAnErrorNotAHang()
 {
-    rememberKeyOperator();
+    rememberKeyOperator(home);
     {
         QScopedPointer<QSettings> store(newStore());
         Settings(store.data(), nullptr).setCaCertificatesFile(QString());
@@ -290,7 +263,7 @@ void TestProgramRun::untrustedServerIsAnErrorNotAHang()
 // the "Logout" message and the sign-in follow.
 void TestProgramRun::sessionEndWhileASessionDialogWaits()
 {
-    rememberKeyOperator();
+    rememberKeyOperator(home);
     DialogAnswerer logout(QStringLiteral("Logout"));
     ProgramScript script;
     script.waitFor(QStringLiteral("the sign-in window"), [] { return editableSignIn(QStringLiteral("oper1")); },
@@ -321,7 +294,7 @@ void TestProgramRun::sessionEndDuringACardSequence()
     backend->addReader(QStringLiteral("Virtual Reader 0"));
     backend->insertCard(QStringLiteral("Virtual Reader 0"), std::make_shared<Acos3Card>());
     ESDK2::CardBackend::install(backend);
-    rememberKeyOperator();
+    rememberKeyOperator(home);
     bool busyAtLogout = false;
     DialogAnswerer logout(QStringLiteral("Logout"));
     // The card page tells the result of its sequence (the card is blank) once
