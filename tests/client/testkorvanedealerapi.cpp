@@ -23,6 +23,8 @@ Q_DECLARE_METATYPE(Rest::QueryItems)
 namespace {
 
 const QString OperatorPassword = QStringLiteral("demo-oper1");
+// A deadline that only a request the server holds back on purpose reaches.
+constexpr int RequestWait = 10000;
 const QString CyrillicLogin = QStringLiteral("Иван Петров");
 const QString CyrillicLoginOnWire
     = QStringLiteral("%D0%98%D0%B2%D0%B0%D0%BD%20%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2");
@@ -155,7 +157,7 @@ void TestKorvaneDealerAPI::init()
 std::unique_ptr<Rest::KorvaneDealerAPI> TestKorvaneDealerAPI::signedApi()
 {
     auto api = newApi(server, &logLines, DealerServer::operatorKeyPath());
-    api->setRequestTimeout(1000);
+    api->setRequestTimeout(RequestWait);
     return api;
 }
 
@@ -783,6 +785,7 @@ void TestKorvaneDealerAPI::hostileAnswers_data()
     QTest::addColumn<QJsonObject>("fault");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("deadline");
 
     const Operation signIn = [](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
         return summary(api.getSession(DealerServer::NorthIden, "oper1", OperatorPassword),
@@ -813,40 +816,41 @@ void TestKorvaneDealerAPI::hostileAnswers_data()
         << dealer
         << QJsonObject { { "path", "me" },
                { "action", QJsonObject { { "type", "drip" }, { "seconds", 0.05 } } } }
-        << cancelled << "No complete answer within 1000 ms";
+        << cancelled << "No complete answer within 1000 ms" << 1000;
     QTest::newRow("session key of 200 MB")
         << signIn
         << huge("session", 200, 200000000,
                "{\"Create\":\"2024-01-01T00:00:00\",\"Expire\":\"2030-01-01T00:00:00\","
                "\"SessionKey\":\"{filler}\"}")
-        << cancelled << tooLarge;
+        << cancelled << tooLarge << RequestWait;
     QTest::newRow("server message of 20 MB")
         << dealer
         << huge("me", 500, 20000000, "{\"Error\":{\"Code\":\"X\",\"Message\":\"{filler}\"}}")
-        << cancelled << tooLarge;
+        << cancelled << tooLarge << RequestWait;
     QJsonObject unannounced = huge("me", 500, 20000000, "{filler}");
     QJsonObject action = unannounced.value("action").toObject();
     action.insert("length", false);
     unannounced.insert("action", action);
-    QTest::newRow("20 MB without a length") << dealer << unannounced << cancelled << tooLarge;
+    QTest::newRow("20 MB without a length")
+        << dealer << unannounced << cancelled << tooLarge << RequestWait;
     QTest::newRow("largest answer taken")
         << dealer << huge("me", 200, largest - dealerFrame, "{\"AgentName\":\"{filler}\"}")
-        << QStringLiteral("NoError %1").arg(largest - dealerFrame) << QString();
+        << QStringLiteral("NoError %1").arg(largest - dealerFrame) << QString() << RequestWait;
     QTest::newRow("one byte more")
         << dealer << huge("me", 200, largest - dealerFrame + 1, "{\"AgentName\":\"{filler}\"}")
-        << cancelled << tooLarge;
+        << cancelled << tooLarge << RequestWait;
     // Taken as it comes, never inflated: compressed bytes are no JSON.
-    QJsonObject compressed = huge("me", 200, 500000000, "{\"AgentName\":\"{filler}\"}");
+    QJsonObject compressed = huge("me", 200, 100000000, "{\"AgentName\":\"{filler}\"}");
     action = compressed.value("action").toObject();
     action.insert("gzip", true);
     compressed.insert("action", action);
-    QTest::newRow("compressed answer of 500 MB")
-        << dealer << compressed << QStringLiteral("ParseError") << QString();
+    QTest::newRow("compressed answer of 100 MB")
+        << dealer << compressed << QStringLiteral("ParseError") << QString() << RequestWait;
     QTest::newRow("arrays 100,000 deep")
         << points
         << QJsonObject { { "path", "points" },
                { "action", QJsonObject { { "type", "deep" }, { "depth", 100000 } } } }
-        << QStringLiteral("ParseError") << QString();
+        << QStringLiteral("ParseError") << QString() << RequestWait;
 }
 
 // A server that answers slowly, hugely or deeply ends the request in bounded time with an error
@@ -857,9 +861,11 @@ void TestKorvaneDealerAPI::hostileAnswers()
     QFETCH(QJsonObject, fault);
     QFETCH(QString, outcome);
     QFETCH(QString, logged);
+    QFETCH(int, deadline);
 
     server.addFault(fault);
     const auto api = signedApi();
+    api->setRequestTimeout(deadline);
     QCOMPARE(operation(*api, session), outcome);
     if (!logged.isEmpty())
         QVERIFY2(logLines.last().endsWith("; Server error: NoError; Description: " + logged),

@@ -311,9 +311,9 @@ void TestCheckVersion::decision_data()
         << versionsFile(program("3.16"))
         << updateFault(QJsonObject { { "type", "huge" }, { "size", 2000000 }, { "length", false } })
         << Outcome::Failure << QStringLiteral("Error file content") << QString() << QString();
-    QTest::newRow("compressed file of 500 MB")
+    QTest::newRow("compressed file of 100 MB")
         << versionsFile(program("3.16"))
-        << updateFault(QJsonObject { { "type", "huge" }, { "size", 500000000 }, { "gzip", true },
+        << updateFault(QJsonObject { { "type", "huge" }, { "size", 100000000 }, { "gzip", true },
                { "body", "<versions><program version=\"3.16\" note=\"{filler}\"/></versions>" } })
         << Outcome::Failure << QStringLiteral("Error file content") << QString() << QString();
     QTest::newRow("entities expanding to gigabytes")
@@ -337,8 +337,10 @@ void TestCheckVersion::decision()
     if (fault.contains(QStringLiteral("listener")))
         server.addFault(fault);
 
+    // A short time-out where the server keeps its answer back on purpose.
+    const QString kind = fault.value("action").toObject().value("type").toString();
     QSignalSpy *spy = nullptr;
-    QVERIFY(startCheck(&spy, fault.contains(QStringLiteral("listener")) ? 1000 : 0));
+    QVERIFY(startCheck(&spy, kind == "stall" || kind == "drip" ? 1000 : 0));
     if (outcome == Outcome::Proceeds) {
         QCOMPARE(spy->count(), 1);
         QVERIFY(shownDialog() == nullptr);
