@@ -1,10 +1,12 @@
 #include "client/restclient.h"
+#include "client/servertext.h"
 
 #include <QCoreApplication>
 
 // The operator's texts for failed requests. They are plain text with "\n"
-// between lines; a message from the server is passed on as it came, never
-// turned into markup, and is to be shown as plain text.
+// between lines; a message from the server is passed on as it came, cut to a
+// readable length but never turned into markup, and is to be shown as plain
+// text.
 
 namespace {
 
@@ -21,7 +23,7 @@ QString twoLines(const char *first, const char *second)
 QString serverErrorString(const Rest::ServerError &error)
 {
     if (!error.message.isEmpty())
-        return error.message;
+        return ServerText::readable(error.message);
     switch (error.type) {
     case Rest::ServerError::NoError:
         return QString();

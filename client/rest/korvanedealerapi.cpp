@@ -4,6 +4,8 @@
 #include "client/iverificationcodeinputprocesscreater.h"
 #include "client/rest/jsonfields.h"
 #include "client/rest/readdocument.h"
+#include "client/rest/replyguard.h"
+#include "client/rest/secretmasker.h"
 #include "keysmith/rsakey.h"
 
 #include <QJsonDocument>
@@ -25,11 +27,12 @@ const QByteArray JsonContentType = QByteArrayLiteral("application/json");
 // Texts from the network go into the log as one line of bounded length.
 constexpr int LoggedBodyLimit = 4000;
 constexpr int LoggedErrorLimit = 300;
+constexpr int LoggedUrlLimit = 4000;
 
-QString oneLogLine(const QString &text, int limit)
+QString escapedLine(const QString &text)
 {
     QString line;
-    for (const QChar character : text.left(limit)) {
+    for (const QChar character : text) {
         if (character == QLatin1Char('\n'))
             line += QLatin1String("\\n");
         else if (character == QLatin1Char('\r'))
@@ -41,7 +44,23 @@ QString oneLogLine(const QString &text, int limit)
         else
             line += character;
     }
-    if (text.size() > limit)
+    return line;
+}
+
+// The secrets are hidden before the text is cut: the piece masked is taken so long that, with
+// its secrets hidden, it still reaches past the cut by the longest secret, so that none is cut
+// in two.
+QString oneLogLine(const SecretMasker &masker, const QString &text, int limit)
+{
+    const int length = limit + masker.longestForm();
+    int taken = length;
+    QString piece = masker.masked(text.left(taken));
+    while (piece.size() < length && taken < text.size()) {
+        taken += length - piece.size();
+        piece = masker.masked(text.left(taken));
+    }
+    QString line = escapedLine(piece.left(limit));
+    if (piece.size() > limit || taken < text.size())
         line += QStringLiteral("... (%1 characters)").arg(text.size());
     return line;
 }
@@ -122,12 +141,29 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     return QString();
 }
 
+// The server's texts that are kept, and may be shown to the operator, without the secrets of the
+// request they answer.
+void hideSecrets(ServerError &error, const SecretMasker &masker)
+{
+    error.message = masker.masked(error.message);
+    for (FieldError &field : error.fields) {
+        for (QString &message : field.messages)
+            message = masker.masked(message);
+    }
+}
+
 // Sorts a finished reply into the holder's error and value; returns the description for the
-// log. A broken-off transfer is a network error even when its status was 200.
+// log. A broken-off transfer is a network error even when its status was 200, and so is one
+// that was ended for taking too long or growing too large, whatever its status.
 template<class T>
-QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder)
+QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder,
+    const QString &abortReason)
 {
     Error &error = holder->error;
+    if (!abortReason.isEmpty()) {
+        error.type = Error::NetworkError;
+        return abortReason;
+    }
     if (error.networkError != QNetworkReply::NoError && (status == 0 || status == 200)) {
         error.type = Error::NetworkError;
         return reply->errorString();
@@ -135,6 +171,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
+        hideSecrets(error.serverError, SecretMasker(holder->request.secrets()));
         // A sign-in answer may echo what was sent; only the server's message is logged.
         return std::is_same_v<T, Session> ? error.serverError.message : bodyText(body);
     }
@@ -182,9 +219,9 @@ void KorvaneDealerAPI::setVerificationCodeInputProcessCreater(
     creater = value;
 }
 
-void KorvaneDealerAPI::setTransferTimeout(int milliseconds)
+void KorvaneDealerAPI::setRequestTimeout(int milliseconds)
 {
-    transferTimeout = milliseconds;
+    requestTimeout = milliseconds;
 }
 
 void KorvaneDealerAPI::applyLanguageHeader(QNetworkRequest &request) const
@@ -451,7 +488,9 @@ Request KorvaneDealerAPI::baseRequest(
     request.type = type;
     request.session = session;
     request.networkRequest.setUrl(url);
-    request.networkRequest.setTransferTimeout(transferTimeout);
+    // Answers come as they are: the network library would inflate a compressed one whole
+    // before its size could be judged.
+    request.networkRequest.setRawHeader("Accept-Encoding", "identity");
     applyLanguageHeader(request.networkRequest);
     return request;
 }
@@ -490,31 +529,39 @@ template<class T> ApiReply<T> *KorvaneDealerAPI::execute(const Request &request)
 
 template<class T> void KorvaneDealerAPI::watchReply(QNetworkReply *reply, ApiReply<T> *holder)
 {
-    emit log(
-        Request::typeName(holder->request.type) + QLatin1Char(' ') + reply->url().toDisplayString(),
-        false);
+    logAbout(holder->request, Request::typeName(holder->request.type) + QLatin1Char(' '),
+        reply->url().toDisplayString(), false, LoggedUrlLimit);
     if (config.ignoreSslErrors())
         connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
+    auto *guard = new ReplyGuard(reply, MaximumAnswerSize);
+    guard->setDeadline(requestTimeout);
     connect(
         reply, &QNetworkReply::finished, this,
-        [this, reply, holder] { onReplyFinished(reply, holder); }, Qt::DirectConnection);
+        [this, reply, holder, guard] {
+            guard->release();
+            onReplyFinished(reply, holder, guard->abortReason());
+        },
+        Qt::DirectConnection);
 }
 
-template<class T> void KorvaneDealerAPI::onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder)
+template<class T>
+void KorvaneDealerAPI::onReplyFinished(
+    QNetworkReply *reply, ApiReply<T> *holder, const QString &abortReason)
 {
+    const Request &request = holder->request;
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     emit log(QStringLiteral("HTTP status: %1").arg(status), false);
     if (!std::is_same_v<T, Session>)
-        emit log(QStringLiteral("Data: %1").arg(oneLogLine(bodyText(body), LoggedBodyLimit)), true);
+        logAbout(request, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
     holder->error.networkError = reply->error();
-    const QString description = classify(reply, status, body, holder);
+    const QString description = classify(reply, status, body, holder, abortReason);
     if (holder->error.type != Error::NoError) {
-        emit log(QStringLiteral("%1; Server error: %2; Description: %3")
-                     .arg(Error::typeName(holder->error.type),
-                         ServerError::typeName(holder->error.serverError.type),
-                         oneLogLine(description, LoggedErrorLimit)),
-            false);
+        logAbout(request,
+            QStringLiteral("%1; Server error: %2; Description: ")
+                .arg(Error::typeName(holder->error.type),
+                    ServerError::typeName(holder->error.serverError.type)),
+            description, false, LoggedErrorLimit);
     }
     reply->deleteLater();
     // A code request is never itself confirmed with a code.
@@ -622,6 +669,12 @@ void KorvaneDealerAPI::uploadKey(
         AuthorizationHeader, createAuthorizationHeader(holder->request.session, code));
     releaseProcess(process);
     watchReply(send(holder->request), holder);
+}
+
+void KorvaneDealerAPI::logAbout(const Request &request, const QString &label, const QString &text,
+    bool isDebug, int limit) const
+{
+    emit log(label + oneLogLine(SecretMasker(request.secrets()), text, limit), isDebug);
 }
 
 // A process may still be inside its own signal, so it goes only once control is back in the

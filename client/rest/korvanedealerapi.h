@@ -47,7 +47,10 @@ class CLIENT_EXPORT KorvaneDealerAPI : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int DefaultTransferTimeout = 60000;
+    // How long a request may take from its start to the end of its answer.
+    static constexpr int DefaultRequestTimeout = 60000;
+    // The largest answer taken, in bytes; a page of points is a few kilobytes.
+    static constexpr qint64 MaximumAnswerSize = 16 * 1024 * 1024;
 
     explicit KorvaneDealerAPI(QObject *parent = nullptr);
     ~KorvaneDealerAPI() override;
@@ -56,8 +59,9 @@ public:
     void setKeyPath(const QString &path);
     void setLanguage(const QString &code);
     void setVerificationCodeInputProcessCreater(IVerificationCodeInputProcessCreater *creater);
-    // How long a request may go without data moving before it ends as a network error.
-    void setTransferTimeout(int milliseconds);
+    // A request not complete this long after its start, however steadily its answer comes,
+    // ends as a network error; so does an answer larger than MaximumAnswerSize.
+    void setRequestTimeout(int milliseconds);
 
     void applyLanguageHeader(QNetworkRequest &request) const;
     QByteArray createSignature(const QUrl &url, const QByteArray &body) const;
@@ -127,7 +131,12 @@ private:
         const QueryItems &query = {}, const QByteArray &body = {});
     template<class T> ApiReply<T> *execute(const Request &request);
     template<class T> void watchReply(QNetworkReply *reply, ApiReply<T> *holder);
-    template<class T> void onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder);
+    template<class T>
+    void onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder, const QString &abortReason);
+    // One log line about a request: the label, then text with the request's secrets hidden,
+    // kept to one line of at most limit characters.
+    void logAbout(const Request &request, const QString &label, const QString &text, bool isDebug,
+        int limit) const;
 
     template<class T> void startCodeExchange(ApiReply<T> *holder, const CodeAction &onCode);
     template<class T>
@@ -150,7 +159,7 @@ private:
     Keysmith::RsaKey *key = nullptr;
     QString language;
     IVerificationCodeInputProcessCreater *creater = nullptr;
-    int transferTimeout = DefaultTransferTimeout;
+    int requestTimeout = DefaultRequestTimeout;
 };
 
 } // namespace Rest

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QStringList>
 
 namespace Rest {
 
@@ -26,6 +27,10 @@ public:
     Q_ENUM(Type)
 
     static QString typeName(Type type);
+
+    // What of the request no log may show: the session key, the signature and the one-time code
+    // of its Authorization header, and the passwords and keys of its body.
+    QStringList secrets() const;
 
     Type type = GET;
     Session session;

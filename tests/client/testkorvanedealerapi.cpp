@@ -1,5 +1,6 @@
 #include "apitestsupport.h"
 #include "dealerserver.h"
+#include "secretforms.h"
 
 #include "client/rest/korvanedealerapi.h"
 
@@ -22,6 +23,8 @@ Q_DECLARE_METATYPE(Rest::QueryItems)
 namespace {
 
 const QString OperatorPassword = QStringLiteral("demo-oper1");
+// A deadline that only a request the server holds back on purpose reaches.
+constexpr int RequestWait = 10000;
 const QString CyrillicLogin = QStringLiteral("Иван Петров");
 const QString CyrillicLoginOnWire
     = QStringLiteral("%D0%98%D0%B2%D0%B0%D0%BD%20%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2");
@@ -42,6 +45,29 @@ template<class T, class Check> QString outcome(Rest::ApiReply<T> *pending, Check
 bool anyValue(const Rest::NullItem &)
 {
     return true;
+}
+
+// How a request ended: the error's kind; for a network error its code, for a server error its
+// message, for success the measure of the value that measure gives.
+template<class T, class Measure> QString summary(Rest::ApiReply<T> *pending, Measure measure)
+{
+    const auto reply = waitForReply(pending);
+    if (!reply)
+        return QStringLiteral("no signal");
+    const Rest::Error &error = reply->error;
+    QString text = Rest::Error::typeName(error.type);
+    if (error.type == Rest::Error::NetworkError)
+        text += QStringLiteral(" %1").arg(error.networkError);
+    if (error.type == Rest::Error::ServerError)
+        text += QLatin1Char(' ') + error.serverError.message;
+    if (error.type == Rest::Error::NoError)
+        text += QStringLiteral(" %1").arg(measure(reply->value));
+    return text;
+}
+
+template<class T> QString summary(Rest::ApiReply<T> *pending)
+{
+    return summary(pending, [](const T &) { return 0; });
 }
 
 template<class T> Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
@@ -80,7 +106,10 @@ private slots:
     void languageHeader();
     void unsignedWithoutPrivateKey_data();
     void unsignedWithoutPrivateKey();
-    void transferTimeoutByDefault();
+    void hostileAnswers_data();
+    void hostileAnswers();
+    void echoedSecretsStayHidden_data();
+    void echoedSecretsStayHidden();
     void logCarriesNoSecret();
 
 private:
@@ -128,7 +157,7 @@ void TestKorvaneDealerAPI::init()
 std::unique_ptr<Rest::KorvaneDealerAPI> TestKorvaneDealerAPI::signedApi()
 {
     auto api = newApi(server, &logLines, DealerServer::operatorKeyPath());
-    api->setTransferTimeout(1000);
+    api->setRequestTimeout(RequestWait);
     return api;
 }
 
@@ -609,7 +638,7 @@ void TestKorvaneDealerAPI::brokenTransfers()
     server.addFault({ { "path", "points/*" }, { "times", 0 },
         { "action", QJsonObject { { "type", fault } } } });
     const auto api = signedApi();
-    api->setTransferTimeout(500);
+    api->setRequestTimeout(500);
     const auto reply = waitForReply(api->getPoint(session, 14, true));
     QVERIFY(reply);
     QCOMPARE(reply->error.type, Rest::Error::NetworkError);
@@ -723,7 +752,6 @@ void TestKorvaneDealerAPI::languageHeader()
     QVERIFY(reply);
     QCOMPARE(
         QString::fromLatin1(reply->request.networkRequest.rawHeader("Accept-Language")), header);
-    QCOMPARE(reply->request.networkRequest.transferTimeout(), 1000);
     if (!header.isEmpty())
         QCOMPARE(loggedHeader(onlyRequestSince(mark), "Accept-Language"), header);
 }
@@ -751,12 +779,181 @@ void TestKorvaneDealerAPI::unsignedWithoutPrivateKey()
     QCOMPARE(entry.value("signature").toString(), QStringLiteral("absent"));
 }
 
-void TestKorvaneDealerAPI::transferTimeoutByDefault()
+void TestKorvaneDealerAPI::hostileAnswers_data()
 {
-    const auto api = newApi(server, &logLines);
-    const auto reply = waitForReply(api->getDealerInfo(session));
-    QVERIFY(reply);
-    QCOMPARE(reply->request.networkRequest.transferTimeout(), 60000);
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("deadline");
+
+    const Operation signIn = [](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
+        return summary(api.getSession(DealerServer::NorthIden, "oper1", OperatorPassword),
+            [](const Rest::Session &value) { return value.sessionKey.size(); });
+    };
+    const Operation dealer = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.getDealerInfo(session),
+            [](const Rest::DealerInfo &value) { return value.agentName.size(); });
+    };
+    const Operation points = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.getPoints(session, 0, 25, true, QString()),
+            [](const Rest::Page<Rest::Point> &value) { return value.values.size(); });
+    };
+    const auto huge = [](const char *path, int status, qint64 size, const char *body) {
+        return QJsonObject { { "path", path },
+            { "action",
+                QJsonObject { { "type", "huge" }, { "status", status }, { "size", size },
+                    { "body", body } } } };
+    };
+    const QString cancelled
+        = QStringLiteral("NetworkError %1").arg(QNetworkReply::OperationCanceledError);
+    const QString tooLarge = QStringLiteral("Answer larger than 16777216 bytes");
+    const qint64 largest = Rest::KorvaneDealerAPI::MaximumAnswerSize;
+    // {"AgentName":""} around the filler.
+    const qint64 dealerFrame = 16;
+
+    QTest::newRow("answer dripping a byte at a time")
+        << dealer
+        << QJsonObject { { "path", "me" },
+               { "action", QJsonObject { { "type", "drip" }, { "seconds", 0.05 } } } }
+        << cancelled << "No complete answer within 1000 ms" << 1000;
+    QTest::newRow("session key of 200 MB")
+        << signIn
+        << huge("session", 200, 200000000,
+               "{\"Create\":\"2024-01-01T00:00:00\",\"Expire\":\"2030-01-01T00:00:00\","
+               "\"SessionKey\":\"{filler}\"}")
+        << cancelled << tooLarge << RequestWait;
+    QTest::newRow("server message of 20 MB")
+        << dealer
+        << huge("me", 500, 20000000, "{\"Error\":{\"Code\":\"X\",\"Message\":\"{filler}\"}}")
+        << cancelled << tooLarge << RequestWait;
+    QJsonObject unannounced = huge("me", 500, 20000000, "{filler}");
+    QJsonObject action = unannounced.value("action").toObject();
+    action.insert("length", false);
+    unannounced.insert("action", action);
+    QTest::newRow("20 MB without a length")
+        << dealer << unannounced << cancelled << tooLarge << RequestWait;
+    QTest::newRow("largest answer taken")
+        << dealer << huge("me", 200, largest - dealerFrame, "{\"AgentName\":\"{filler}\"}")
+        << QStringLiteral("NoError %1").arg(largest - dealerFrame) << QString() << RequestWait;
+    QTest::newRow("one byte more")
+        << dealer << huge("me", 200, largest - dealerFrame + 1, "{\"AgentName\":\"{filler}\"}")
+        << cancelled << tooLarge << RequestWait;
+    // Taken as it comes, never inflated: compressed bytes are no JSON.
+    QJsonObject compressed = huge("me", 200, 100000000, "{\"AgentName\":\"{filler}\"}");
+    action = compressed.value("action").toObject();
+    action.insert("gzip", true);
+    compressed.insert("action", action);
+    QTest::newRow("compressed answer of 100 MB")
+        << dealer << compressed << QStringLiteral("ParseError") << QString() << RequestWait;
+    QTest::newRow("arrays 100,000 deep")
+        << points
+        << QJsonObject { { "path", "points" },
+               { "action", QJsonObject { { "type", "deep" }, { "depth", 100000 } } } }
+        << QStringLiteral("ParseError") << QString() << RequestWait;
+}
+
+// A server that answers slowly, hugely or deeply ends the request in bounded time with an error
+// of its own kind, and the log says why.
+void TestKorvaneDealerAPI::hostileAnswers()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, outcome);
+    QFETCH(QString, logged);
+    QFETCH(int, deadline);
+
+    server.addFault(fault);
+    const auto api = signedApi();
+    api->setRequestTimeout(deadline);
+    QCOMPARE(operation(*api, session), outcome);
+    if (!logged.isEmpty())
+        QVERIFY2(logLines.last().endsWith("; Server error: NoError; Description: " + logged),
+            qPrintable(logLines.last()));
+}
+
+void TestKorvaneDealerAPI::echoedSecretsStayHidden_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("echo");
+    QTest::addColumn<QString>("password");
+    // What the log must show of the echo, secrets hidden; of a sign-in only the error's message
+    // is logged.
+    QTest::addColumn<QString>("shown");
+
+    const QString password = QStringLiteral("Pa\"ss\\wörd/+<1>&'");
+    const QJsonObject inMessage { { "type", "echo" } };
+    const QJsonObject asBody { { "type", "echo" }, { "status", 500 },
+        { "body", "You sent: {request}" } };
+    const Operation signIn = [password](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
+        return summary(api.getSession(DealerServer::NorthIden, "oper1", password));
+    };
+    const Operation newPassword
+        = [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+              return summary(api.changeUserPassword(session, 5, "kassa5_1", password));
+          };
+    const Operation newUser = [password](
+                                  Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.createUser(session, 5, "kassa5_3", "K", password, "pwd", QByteArray()));
+    };
+    const Operation dealer = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.getDealerInfo(session));
+    };
+    // "Password":"***" as it stands in the request, once or twice escaped.
+    const QString maskedPassword = QStringLiteral("Password\\\\*\":\\\\*\"\\*\\*\\*");
+    const QString maskedHeader = QStringLiteral("Korvane \\*\\*\\*, signature=\\*\\*\\*");
+
+    QTest::newRow("sign-in, in the message")
+        << signIn << "session" << inMessage << password << maskedPassword;
+    QTest::newRow("sign-in, as the body") << signIn << "session" << asBody << password << QString();
+    QTest::newRow("new password, in the message")
+        << newPassword << "points/*/users/*/password" << inMessage << password << maskedPassword;
+    QTest::newRow("new password, as the body")
+        << newPassword << "points/*/users/*/password" << asBody << password << maskedPassword;
+    QTest::newRow("new user, in the message")
+        << newUser << "points/*/users" << inMessage << password << maskedPassword;
+    QTest::newRow("new user, as the body")
+        << newUser << "points/*/users" << asBody << password << maskedPassword;
+    QTest::newRow("signed request, as the body")
+        << dealer << "me" << asBody << QString() << maskedHeader;
+}
+
+// The server repeats the request, Authorization header and body included, in its error: no
+// password, session key or signature of the request reaches a log line or the message kept for
+// the operator, in any escaped form.
+void TestKorvaneDealerAPI::echoedSecretsStayHidden()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, echo);
+    QFETCH(QString, password);
+    QFETCH(QString, shown);
+
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    server.addFault({ { "path", path }, { "action", echo } });
+    const int mark = server.requestMark();
+    const QString outcome = operation(*api, session);
+    QVERIFY(outcome.startsWith("ServerError"));
+    QCOMPARE(onlyRequestSince(mark).value("fault").toObject().value("type").toString(),
+        QStringLiteral("echo"));
+    if (echo.contains("body"))
+        QCOMPARE(outcome, QStringLiteral("ServerError "));
+    else
+        QVERIFY2(outcome.contains(QRegularExpression(shown)), qPrintable(outcome));
+
+    const QString log = lines.join('\n');
+    if (!shown.isEmpty())
+        QVERIFY2(log.contains(QRegularExpression(shown)), qPrintable(log));
+    // No value is shown in part where the line is cut either.
+    const QRegularExpression unmasked(
+        QStringLiteral("(signature=|Password\\\\*\":\\\\*\")(?!\\*|\\.\\.\\. \\()"));
+    QVERIFY2(!log.contains(unmasked), qPrintable(log));
+    QStringList forms;
+    for (const QString &secret : { password, session.sessionKey })
+        forms << secretForms(secret);
+    QCOMPARE(linesWithSecrets(lines + QStringList { outcome }, forms), QStringList());
 }
 
 void TestKorvaneDealerAPI::logCarriesNoSecret()

@@ -112,6 +112,7 @@ private slots:
     void refusedRequestResent_data();
     void refusedRequestResent();
     void keyUploadAsksForCodeFirst();
+    void echoedCodeStaysOutOfTheLog();
     void logCarriesNoSecret();
 
 private:
@@ -420,6 +421,29 @@ void TestOneTimeCode::keyUploadAsksForCodeFirst()
     QCOMPARE(dealer->error.type, Rest::Error::NoError);
     QCOMPARE(server.requestsSince(signedMark).first().value("signature").toString(),
         QStringLiteral("ok"));
+}
+
+// The server repeats the sign-in sent with the code, its Authorization header included, in its
+// refusal: neither the code nor the password reaches the log.
+void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
+{
+    creater.answers = QStringList { ServerCode };
+    QStringList lines;
+    auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    api->setVerificationCodeInputProcessCreater(&creater);
+    QString code;
+    creater.serverCode = [this, &code] { return code = server.lastCode("smsoper"); };
+    server.addFault({ { "path", "session" }, { "after", 1 },
+        { "action", QJsonObject { { "type", "echo" } } } });
+    const auto reply
+        = waitForReply(api->getSession(DealerServer::NorthIden, "smsoper", "demo-sms"));
+    QVERIFY(reply);
+    QCOMPARE(reply->error.type, Rest::Error::ServerError);
+    QVERIFY(!code.isEmpty());
+    const QString log = lines.join('\n');
+    QVERIFY2(log.contains("Authorization: Korvane , otp=***"), qPrintable(log));
+    QCOMPARE(linesWithSecrets(lines, { code, "demo-sms" }), QStringList());
+    QTRY_VERIFY(processesReleased());
 }
 
 void TestOneTimeCode::logCarriesNoSecret()

@@ -91,6 +91,20 @@ void TestRestClientErrors::errorTexts_data()
     QTest::newRow("message of a 500")
         << int(E::ServerError) << int(S::UnknowError) << 500 << "Try %1 later"
         << "Try %1 later";
+    // A server's message is cut to a readable length, never inside a letter.
+    const QString ellipsis(QChar(0x2026));
+    const QString clef = QStringLiteral("\U0001D11E");
+    QTest::newRow("message of 1,000 characters") << int(E::ServerError) << int(S::BadRequest) << 400
+                                                 << QString(1000, 'm') << QString(1000, 'm');
+    QTest::newRow("message of 20,000,000 characters")
+        << int(E::ServerError) << int(S::UnknowError) << 500 << QString(20000000, 'm')
+        << QString(1000, 'm') + ellipsis;
+    QTest::newRow("letter across the cut")
+        << int(E::ServerError) << int(S::BadRequest) << 400 << QString(999, 'm') + clef + "tail"
+        << QString(999, 'm') + ellipsis;
+    QTest::newRow("letter before the cut")
+        << int(E::ServerError) << int(S::BadRequest) << 400 << QString(998, 'm') + clef + "tail"
+        << QString(998, 'm') + clef + ellipsis;
 }
 
 void TestRestClientErrors::errorTexts()

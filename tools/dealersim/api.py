@@ -128,6 +128,13 @@ class DealerApi:
                 action.get("body", "").encode("utf-8"),
                 action.get("contentType", JSON_TYPE),
             )
+        if kind == "echo":
+            return self.echo(exchange, action)
+        if kind == "huge":
+            return Reply(action.get("status", 200))
+        if kind == "deep":
+            depth = action.get("depth", 0)
+            return Reply(action.get("status", 200), b"[" * depth + b"]" * depth)
         if kind == "delay":
             time.sleep(float(action.get("seconds", 1)))
         if kind == "hold":
@@ -135,6 +142,21 @@ class DealerApi:
         if kind in ("stall", "reset"):
             return Reply(0)
         return None
+
+    @staticmethod
+    def echo(exchange, action):
+        """An error whose body repeats the request as it came: request line,
+        headers (the Authorization value too) and body. The request goes into
+        "{request}" of the action's `body`, or else into the error's message."""
+        lines = ["%s %s" % (exchange.method, exchange.target)]
+        lines += ["%s: %s" % (name, value) for name, value in exchange.headers]
+        request = "\n".join(lines) + "\n\n" + exchange.body.decode("utf-8", "replace")
+        status = action.get("status", 400)
+        if "body" in action:
+            body = action["body"].replace("{request}", request).encode("utf-8")
+            return Reply(status, body, action.get("contentType", JSON_TYPE))
+        error = ApiError(action.get("code", "InvalidRequest"), "Cannot process " + request, status=status)
+        return Reply.error(error, exchange.russian)
 
     def run(self, route, values, exchange):
         if route.auth == "signed":

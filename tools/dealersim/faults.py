@@ -4,11 +4,25 @@ import fnmatch
 import itertools
 import threading
 
-ACTIONS = {"error", "body", "delay", "hold", "stall", "reset", "truncate", "verification"}
+ACTIONS = {
+    "error",
+    "body",
+    "delay",
+    "hold",
+    "stall",
+    "reset",
+    "truncate",
+    "verification",
+    "echo",
+    "drip",
+    "huge",
+    "deep",
+}
 LISTENERS = {"dealer", "update"}
-# The update files are plain downloads: they can come late, never, or with
-# another status (a "body" answer, optionally with its own reason phrase).
-UPDATE_ACTIONS = {"body", "delay", "stall"}
+# The update files are plain downloads: they can come late, never, slowly,
+# with another status (a "body" answer, optionally with its own reason
+# phrase), huge or nested deeper than any reader's stack.
+UPDATE_ACTIONS = {"body", "delay", "stall", "drip", "huge", "deep"}
 
 
 class FaultError(ValueError):
@@ -27,6 +41,16 @@ def checked_action(action):
     for key in ("code", "message", "body", "contentType", "reason"):
         if not isinstance(action.get(key, ""), str):
             raise FaultError("action.%s must be a string" % key)
+    for key in ("size", "depth"):
+        count = action.get(key, 0)
+        if not isinstance(count, int) or isinstance(count, bool) or count < 0:
+            raise FaultError("action.%s must be a whole number" % key)
+    fill = action.get("fill", "x")
+    if not isinstance(fill, str) or not fill or not fill.isascii():
+        raise FaultError("action.fill must be ASCII text")
+    for key in ("length", "gzip"):
+        if not isinstance(action.get(key, True), bool):
+            raise FaultError("action.%s must be true or false" % key)
     fields = action.get("fields", {})
     if not isinstance(fields, dict) or not all(isinstance(v, list) for v in fields.values()):
         raise FaultError('action.fields must be {"Name": ["text", ...]}')

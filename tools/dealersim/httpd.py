@@ -8,6 +8,7 @@ import ssl
 import struct
 import threading
 import time
+import zlib
 
 from exchange import Exchange
 from requestlog import console, mask_headers
@@ -19,6 +20,42 @@ UPDATE_TYPES = {
     "versions.xml": "text/xml; charset=utf-8",
     "changelog.txt": "text/plain; charset=utf-8",
 }
+
+
+def huge_parts(action):
+    """The head and tail around the filler of a huge answer's body."""
+    template = action.get("body", "{filler}").encode("utf-8")
+    head, found, tail = template.partition(b"{filler}")
+    return (head, tail) if found else (b"", template)
+
+
+def huge_size(action):
+    head, tail = huge_parts(action)
+    return len(head) + action.get("size", 0) + len(tail)
+
+
+def huge_pieces(action):
+    """The body of a huge answer piece by piece, never held whole."""
+    head, tail = huge_parts(action)
+    yield head
+    fill = action.get("fill", "x").encode("ascii")
+    piece = fill * max(1, 65536 // len(fill))
+    size = action.get("size", 0)
+    while size > 0:
+        yield piece[: min(size, len(piece))]
+        size -= min(size, len(piece))
+    yield tail
+
+
+def gzipped(pieces):
+    """The pieces as one gzip stream, made as fast as zlib can."""
+    compressor = zlib.compressobj(1, zlib.DEFLATED, 31)
+    return b"".join(compressor.compress(piece) for piece in pieces) + compressor.flush()
+
+
+def deep_versions(depth):
+    """A versions file whose root holds `depth` elements, each inside the one before."""
+    return b"<versions>" + b"<a>" * depth + b"</a>" * depth + b"</versions>"
 
 
 class Listener(http.server.ThreadingHTTPServer):
@@ -91,6 +128,57 @@ class BaseHandler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 return
 
+    def answer_bytes(self, status, body, content_type, reason=None):
+        """A whole answer as it goes on the wire: status line, headers and body."""
+        phrase = reason if reason is not None else self.responses.get(status, ("",))[0]
+        head = ["%s %d %s" % (self.protocol_version, status, phrase)]
+        if content_type:
+            head.append("Content-Type: " + content_type)
+        head.append("Content-Length: %d" % len(body))
+        return ("\r\n".join(head) + "\r\n\r\n").encode("latin-1") + body
+
+    def drip(self, answer, action):
+        """Sends the answer one byte at a time, `seconds` apart, until it is
+        out or the client has gone: a transfer that never goes quiet."""
+        self.close_connection = True
+        pause = float(action.get("seconds", 1))
+        for index in range(len(answer)):
+            if self.server.stopping.wait(pause):
+                return
+            try:
+                self.wfile.write(answer[index : index + 1])
+                self.wfile.flush()
+            except OSError:
+                return
+
+    def send_huge(self, action, content_type):
+        """An answer whose body is the action's `body` with "{filler}" replaced
+        by `size` bytes of `fill` over and over (the body is all filler without
+        one), written in pieces so that the server never holds it whole.
+        Without `length` it carries no Content-Length and ends when the
+        connection closes; with `gzip` the body goes compressed, whatever the
+        request accepts."""
+        pieces = huge_pieces(action)
+        compressed = action.get("gzip", False)
+        if compressed:
+            pieces = [gzipped(pieces)]
+        self.close_connection = True
+        self.send_response(action.get("status", 200))
+        self.send_header("Content-Type", action.get("contentType", content_type))
+        if compressed:
+            self.send_header("Content-Encoding", "gzip")
+        if action.get("length", True):
+            self.send_header("Content-Length", str(len(pieces[0]) if compressed else huge_size(action)))
+        self.end_headers()
+        try:
+            for piece in pieces:
+                if self.server.stopping.is_set():
+                    return
+                self.wfile.write(piece)
+            self.wfile.flush()
+        except OSError:
+            pass
+
     def send_json(self, status, value):
         self.send_body(status, json.dumps(value, ensure_ascii=False).encode("utf-8"), "application/json")
 
@@ -140,7 +228,8 @@ class DealerHandler(BaseHandler):
         reply = self.server.context["api"].handle(exchange)
         action = exchange.fault.action["type"] if exchange.fault else None
         self.server.context["log"].write(self.dealer_entry(exchange, reply, body))
-        outcome = action if action in ("stall", "reset", "truncate") else reply.status
+        acted = ("stall", "reset", "truncate", "drip", "huge")
+        outcome = action if action in acted else reply.status
         console("%s %s -> %s %s" % (self.command, self.path, outcome, reply.code or ""))
         if action == "stall":
             self.stall()
@@ -148,6 +237,10 @@ class DealerHandler(BaseHandler):
             self.reset()
         elif action == "truncate":
             self.truncate(reply)
+        elif action == "drip":
+            self.drip(self.answer_bytes(reply.status, reply.body, reply.content_type), exchange.fault.action)
+        elif action == "huge":
+            self.send_huge(exchange.fault.action, reply.content_type)
         else:
             self.send_body(reply.status, reply.body, reply.content_type)
 
@@ -196,23 +289,33 @@ class UpdateHandler(BaseHandler):
             status, content = action.get("status", 200), action.get("body", "").encode("utf-8")
         else:
             status = 200 if content is not None else 404
-        entry["status"] = None if action.get("type") == "stall" else status
+        kind = action.get("type")
+        if kind == "huge":
+            status = action.get("status", 200)
+        entry["status"] = None if kind == "stall" else status
         self.server.context["log"].write(entry)
-        console("update %s -> %s" % (self.path, action.get("type", status)))
-        if action.get("type") == "stall":
+        console("update %s -> %s" % (self.path, kind or status))
+        if kind == "stall":
             self.stall()
-        elif action.get("type") == "body":
+        elif kind == "body":
             self.send_status(status, action.get("reason"), content, action.get("contentType", TEXT_TYPE))
+        elif kind == "drip":
+            self.drip(self.answer_bytes(*self.file_answer(file_name, content)), action)
+        elif kind == "huge":
+            self.send_huge(action, UPDATE_TYPES["versions.xml"])
+        elif kind == "deep":
+            self.send_body(200, deep_versions(action.get("depth", 0)), UPDATE_TYPES["versions.xml"])
         else:
-            if action.get("type") == "delay":
+            if kind == "delay":
                 time.sleep(float(action.get("seconds", 1)))
-            self.send_file(file_name, content)
+            self.send_body(*self.file_answer(file_name, content))
 
-    def send_file(self, file_name, content):
+    @staticmethod
+    def file_answer(file_name, content):
+        """Status, body and content type of an update file, or of its absence."""
         if content is None:
-            self.send_body(404, b"Not found\n", TEXT_TYPE)
-        else:
-            self.send_body(200, content, UPDATE_TYPES[file_name])
+            return 404, b"Not found\n", TEXT_TYPE
+        return 200, content, UPDATE_TYPES[file_name]
 
     def send_status(self, status, reason, body, content_type):
         """An answer with any status and, when given, a reason phrase of its own."""

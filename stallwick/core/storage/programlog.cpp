@@ -18,6 +18,29 @@ const char layoutPattern[] = "%d{ISO8601} [%t] %-5p %c - %m%n";
 constexpr int backupCount = 3;
 constexpr size_t maximumFileSize = 10485760;
 
+// Makes the log file owner-only whenever it is opened, at the start and after
+// each rollover, before a line is written to it; the backups are the same
+// files renamed.
+class OwnerOnlyRollingFileAppender : public log4cxx::rolling::RollingFileAppender
+{
+protected:
+    log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr &stream) override
+    {
+        restrictToOwner(QString::fromStdString(getFile()));
+        return RollingFileAppender::createWriter(stream);
+    }
+};
+
+// Backups that an earlier run left readable to others.
+void restrictBackups(const QString &filePath)
+{
+    for (int index = 1; index <= backupCount; ++index) {
+        const QString backup = filePath + QLatin1Char('.') + QString::number(index);
+        if (QFileInfo::exists(backup))
+            restrictToOwner(backup);
+    }
+}
+
 } // namespace
 
 namespace ProgramLog {
@@ -28,9 +51,10 @@ log4cxx::LoggerPtr open(const QString &filePath)
     // log4cxx.xml or LOG4CXX_CONFIGURATION, so only this appender writes.
     log4cxx::LogManager::getLoggerRepository()->setConfigured(true);
     makeOwnerOnlyPath(QFileInfo(filePath).absolutePath());
+    restrictBackups(filePath);
 
     auto layout = std::make_shared<log4cxx::PatternLayout>(layoutPattern);
-    auto appender = std::make_shared<log4cxx::rolling::RollingFileAppender>();
+    auto appender = std::make_shared<OwnerOnlyRollingFileAppender>();
     appender->setLayout(layout);
     appender->setFile(filePath.toStdString());
     appender->setAppend(true);

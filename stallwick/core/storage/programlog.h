@@ -5,8 +5,9 @@
 #include <QString>
 
 // The program's log: the logger "Client" at level INFO, writing to a file that
-// rolls over at 10 MiB and keeps three backups (".1" to ".3"). Nothing else is
-// logged: log4cxx configuration files are not read.
+// rolls over at 10 MiB and keeps three backups (".1" to ".3"), all of them
+// owner-only (0600). Nothing else is logged: log4cxx configuration files are
+// not read.
 namespace ProgramLog {
 
 // Appends to filePath, creating its folder owner-only when it is missing; the

@@ -1,12 +1,14 @@
 #include "stallwick/core/update/checkversion.h"
 
 #include "stallwick/core/storage/programidentity.h"
+#include "stallwick/core/update/versionsreader.h"
 
+#include "client/rest/replyguard.h"
+#include "client/servertext.h"
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -38,48 +40,7 @@ QString webAddress(const QString &text)
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool matchesWindows32(const QDomElement &url)
-{
-    const bool windows
-        = url.attribute(QStringLiteral("platform")).compare(QLatin1String("windows"), Qt::CaseInsensitive)
-        == 0;
-    const bool arch32 = !url.hasAttribute(QStringLiteral("arch"))
-        || url.attribute(QStringLiteral("arch")) == QLatin1String("32");
-    return windows && arch32;
-}
-
-int numberOf(const QString &part)
-{
-    bool ok = false;
-    const int number = part.toInt(&ok, 10);
-    return ok ? number : 0;
-}
-
 } // namespace
-
-bool ProgramVersion::isValid() const
-{
-    return !version.isEmpty() && !url.isEmpty();
-}
-
-bool ProgramVersion::operator<(const ProgramVersion &other) const
-{
-    return CheckVersion::compareVersions(version, other.version) < 0;
-}
-
-ProgramVersion ProgramVersion::fromElement(const QDomElement &program)
-{
-    ProgramVersion entry;
-    entry.version = program.attribute(QStringLiteral("version"));
-    entry.required = numberOf(program.attribute(QStringLiteral("required"))) > 0;
-    const QDomNodeList urls = program.elementsByTagName(QStringLiteral("url"));
-    for (int i = 0; i < urls.size(); ++i) {
-        const QDomElement url = urls.at(i).toElement();
-        if (matchesWindows32(url))
-            entry.url = url.text();
-    }
-    return entry;
-}
 
 CheckVersion::CheckVersion(const QString &updateHost, QObject *parent)
     : QObject(parent), updateHost(updateHost), manager(new QNetworkAccessManager(this)),
@@ -114,7 +75,13 @@ void CheckVersion::setTimeoutInterval(int milliseconds)
 
 void CheckVersion::check()
 {
-    manager->get(QNetworkRequest(QUrl(address(QLatin1String(versionsPath)))));
+    QNetworkRequest request { QUrl(address(QLatin1String(versionsPath))) };
+    // The file comes as it is: the network library would inflate a compressed one whole before
+    // its size could be judged.
+    request.setRawHeader("Accept-Encoding", "identity");
+    pending = manager->get(request);
+    // The guard belongs to the reply.
+    new Rest::ReplyGuard(pending, MaximumFileSize);
     timer.start();
 }
 
@@ -140,30 +107,24 @@ void CheckVersion::replyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     timer.stop();
-    if (reply->error() != QNetworkReply::NoError) {
-        showErrorDialog(reply->errorString());
-        return;
-    }
-    QDomDocument document;
-    document.setContent(reply->readAll());
-    const QDomElement root = document.documentElement();
-    if (root.isNull() || root.tagName().toLower() != QLatin1String("versions")) {
+    const auto *guard = reply->findChild<Rest::ReplyGuard *>();
+    if (guard && !guard->abortReason().isEmpty()) {
         showErrorDialog(tr("Error file content"));
         return;
     }
-    readVersions(root);
-    decide();
-}
-
-void CheckVersion::readVersions(const QDomElement &root)
-{
-    const QDomNodeList programs = root.elementsByTagName(QStringLiteral("program"));
-    for (int i = 0; i < programs.size(); ++i) {
-        const ProgramVersion entry = ProgramVersion::fromElement(programs.at(i).toElement());
-        if (entry.isValid())
-            versions.append(entry);
+    if (reply->error() != QNetworkReply::NoError) {
+        // The text may repeat the status line the server sent.
+        showErrorDialog(ServerText::readable(reply->errorString()));
+        return;
     }
+    VersionsReader reader;
+    if (!reader.read(reply->readAll())) {
+        showErrorDialog(tr("Error file content"));
+        return;
+    }
+    versions = reader.versions();
     std::stable_sort(versions.begin(), versions.end());
+    decide();
 }
 
 // The newest entry decides whether there is an update; the update is required
@@ -220,30 +181,16 @@ void CheckVersion::showErrorDialog(const QString &errorText)
     dialog->show();
 }
 
+// The request goes as well, so that a server still sending is cut off.
 void CheckVersion::timeout()
 {
     showErrorDialog(tr("Operation timeout error"));
     disconnect(manager, nullptr, this, nullptr);
+    if (pending)
+        pending->abort();
 }
 
 int CheckVersion::compareVersions(const QString &a, const QString &b)
 {
-    if (a == b)
-        return 0;
-    if (a.isEmpty())
-        return -1;
-    if (b.isEmpty())
-        return 1;
-    const QStringList partsA = a.split(QLatin1Char('.'));
-    const QStringList partsB = b.split(QLatin1Char('.'));
-    const int common = std::min(partsA.size(), partsB.size());
-    for (int i = 0; i < common; ++i) {
-        const int left = numberOf(partsA.at(i));
-        const int right = numberOf(partsB.at(i));
-        if (left != right)
-            return left > right ? 1 : -1;
-    }
-    if (partsA.size() == partsB.size())
-        return 0;
-    return partsA.size() < partsB.size() ? -1 : 1;
+    return ProgramVersion::compareVersions(a, b);
 }

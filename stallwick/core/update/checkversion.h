@@ -1,34 +1,22 @@
 #pragma once
 
+#include "stallwick/core/update/programversion.h"
+
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 class NewDialogWidget;
-class QDomElement;
 class QNetworkAccessManager;
 class QNetworkReply;
-
-// One entry of the update server's versions file.
-struct ProgramVersion
-{
-    QString version;
-    bool required = false;
-    // Download address of the 32-bit Windows build.
-    QString url;
-
-    // An entry without a version or without an address is left out.
-    bool isValid() const;
-    bool operator<(const ProgramVersion &other) const;
-
-    static ProgramVersion fromElement(const QDomElement &program);
-};
 
 // The update check before sign-in: fetches the versions file and either lets
 // the program go on (canWork), offers a newer version, or ends the program
 // when an update is required or the check fails. Deletes itself (deferred)
-// when its work is done.
+// when its work is done. A versions file larger than any real one is refused
+// while it downloads.
 class CheckVersion : public QObject
 {
     Q_OBJECT
@@ -38,11 +26,13 @@ public:
     explicit CheckVersion(const QString &updateHost, QObject *parent = nullptr);
     ~CheckVersion() override;
 
-    // -1, 0 or 1 as a is older than, the same as or newer than b; parts that
-    // are not numbers count as 0, and of two equal prefixes the longer wins.
+    // The order of versions that ProgramVersion::compareVersions gives.
     static int compareVersions(const QString &a, const QString &b);
 
-    // The answer time-out, 60 s unless changed.
+    // The longest a versions file may be, in bytes.
+    static constexpr qint64 MaximumFileSize = 1048576;
+
+    // The answer time-out, 60 s from the request's start unless changed.
     void setTimeoutInterval(int milliseconds);
 
 signals:
@@ -60,7 +50,6 @@ private slots:
 
 private:
     QString address(const QString &path) const;
-    void readVersions(const QDomElement &root);
     void decide();
     void showUpdateDialog(const ProgramVersion &entry, bool required);
     void showErrorDialog(const QString &errorText);
@@ -71,5 +60,6 @@ private:
     QNetworkAccessManager *manager;
     NewDialogWidget *dialog;
     QTimer timer;
+    QPointer<QNetworkReply> pending;
     bool workAllowed = false;
 };

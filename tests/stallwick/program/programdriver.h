@@ -11,11 +11,12 @@
 #include "typing.h"
 
 #include "stallwick/core/session/newmainwindow.h"
-#include "stallwick/core/storage/accountmanager.h"
 #include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/signin/verificationcodewindow.h"
+#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/programidentity.h"
 #include "stallwick/core/storage/settings.h"
-#include "stallwick/core/signin/verificationcodewindow.h"
 
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
@@ -25,6 +26,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -75,6 +77,16 @@ inline bool rememberKeyOperator(const QString &homePath)
     account.setVerificationType(Account::Key);
     AccountManager(store.data()).save(account);
     return true;
+}
+
+// Every log.txt* of the data folder.
+inline QStringList logFiles()
+{
+    QStringList files;
+    QDirIterator found(DataFolder().absolutePath(), { QStringLiteral("log.txt*") }, QDir::Files);
+    while (found.hasNext())
+        files.append(found.next());
+    return files;
 }
 
 inline NewLoginWindow *loginWindow()

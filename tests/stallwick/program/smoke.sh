@@ -2,7 +2,8 @@
 # The real program under its own Xvfb server with the demo helper of
 # scripts/run.sh: the versions file is fetched and the sign-in window is
 # mapped (screenshot); with the update host unreachable, Enter on the error
-# dialog ends the program with a non-zero exit code.
+# dialog ends the program with a non-zero exit code; a versions file 30,000
+# elements deep still leads to the sign-in window.
 #   smoke.sh SOURCE_DIR BIN_DIR SCREENSHOT_DIR
 # Exit code 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
@@ -78,4 +79,23 @@ fi
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -ne 0 ] || fail "the program ended with exit code 0 after a failed update check"
-echo "PASS: sign-in window after the update check; exit code $status after a failed one"
+
+# 3. A versions file nested 30,000 elements deep: no crash, the sign-in window.
+demo_prepare_home "$root" "$work/demo"
+curl -s -X POST "$control/faults" \
+    -d '{"listener": "update", "action": {"type": "deep", "depth": 30000}}' | grep -q '"ids"' \
+    || fail "the deep versions file could not be set up"
+"$bin/stallwick" {DEMO_SERVER_STDIN}>&- > "$work/program.log" 2>&1 &
+program_pid=$!
+window="$(program_window)"
+[ -n "$window" ] || fail "no window of the program was mapped after a deep versions file"
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after a deep versions file"
+import -window root "$screenshots/program_deep_versions_xvfb.png" || fail "no screenshot"
+curl -s "$control/requests" | grep -q '"listener": "update".*"type": "deep"' \
+    || fail "the deep versions file was not fetched"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null
+program_pid=
+echo "PASS: sign-in window after the update check; exit code $status after a failed one;" \
+    "sign-in window after a versions file 30,000 elements deep"

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 MaximumSize = 10485760;
@@ -25,11 +27,14 @@ class TestProgramLog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void lineLayoutAndLevel();
     void appendsAcrossRuns();
     void missingFolderIsMadeOwnerOnly();
     void rolloverKeepsThreeBackups();
+    void logFilesAreOwnerOnly_data();
+    void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
 
 private:
@@ -45,6 +50,12 @@ private:
     TestHome home;
     QByteArray writerOutput;
 };
+
+// Files are made readable to all unless the program says otherwise.
+void TestProgramLog::initTestCase()
+{
+    ::umask(022);
+}
 
 void TestProgramLog::init()
 {
@@ -123,6 +134,51 @@ void TestProgramLog::rolloverKeepsThreeBackups()
     QVERIFY(QFileInfo(logPath(QStringLiteral(".2"))).size() > MaximumSize);
     QCOMPARE(readFileBytes(logPath(QStringLiteral(".3"))), QByteArray(".1"));
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".4"))));
+}
+
+void TestProgramLog::logFilesAreOwnerOnly_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<qint64>("existingSize");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("first run") << QStringList() << qint64(0) << QStringList { "I:first" }
+                               << QStringList { "log.txt" };
+    QTest::newRow("files of an earlier run readable to all")
+        << QStringList { "", ".1", ".2", ".3" } << qint64(10) << QStringList { "I:next run" }
+        << QStringList { "log.txt", "log.txt.1", "log.txt.2", "log.txt.3" };
+    QTest::newRow("rollover") << QStringList { "", ".1" } << MaximumSize - 10
+                              << QStringList { "I:passes the limit", "I:after rollover" }
+                              << QStringList { "log.txt", "log.txt.1", "log.txt.2" };
+}
+
+// The log and its backups are the owner's alone, whoever else may read the
+// data folder.
+void TestProgramLog::logFilesAreOwnerOnly()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(qint64, existingSize);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, files);
+
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QVERIFY(QFile::setPermissions(
+        dataFolder(), ownerOnlyFolder() | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QFileDevice::Permissions readableToAll
+        = ownerOnly() | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const QString &suffix : existing) {
+        QFile file(logPath(suffix));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(suffix.isEmpty() ? existingSize : 10));
+        file.close();
+        QCOMPARE(modeOf(logPath(suffix)), readableToAll);
+    }
+    QVERIFY(runWriter(lines));
+    QCOMPARE(QDir(dataFolder()).entryList({ QStringLiteral("log.txt*") }, QDir::Files, QDir::Name),
+        files);
+    for (const QString &name : files)
+        QVERIFY2(modeOf(dataFolder() + QLatin1Char('/') + name) == ownerOnly(), qPrintable(name));
 }
 
 // Neither a log4cxx.properties in the working folder nor LOG4CXX_CONFIGURATION

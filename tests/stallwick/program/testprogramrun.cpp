@@ -5,7 +5,6 @@
 #include "programdriver.h"
 #include "programscript.h"
 
-#include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/session/newmainwindow.h"
 
 #include "acos3card.h"
@@ -17,12 +16,11 @@
 #include "panelry/paginatorwidget.h"
 
 #include <QCloseEvent>
-#include <QThread>
-#include <QToolButton>
-#include <QDirIterator>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSslConfiguration>
+#include <QThread>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QWindow>
 #include <QtTest>
@@ -161,10 +159,6 @@ private slots:
     void framesOnScreen();
 
 private:
-    void rememberKeyOperator();
-    // Every log.txt* of the data folder.
-    QByteArray allLogs() const;
-
     TestHome home;
     DealerServer server;
     QStringList codes;
@@ -201,7 +195,9 @@ void TestProgramRun::init()
 // signature in the log.
 void TestProgramRun::cleanup()
 {
-    const QByteArray logs = allLogs();
+    QByteArray logs;
+    for (const QString &file : logFiles())
+        logs += readFileBytes(file);
     QVERIFY(logs.contains("INFO  Client - "));
     QStringList secrets { QString::fromLatin1(keyPassword), QString::fromLatin1(smsPassword),
         QString::fromLatin1(proxyPassword), QStringLiteral("otp="), QStringLiteral("signature=") };
@@ -213,27 +209,13 @@ void TestProgramRun::cleanup()
         QVERIFY2(!logs.contains(secret.toUtf8()), qPrintable(secret));
 }
 
-QByteArray TestProgramRun::allLogs() const
-{
-    QByteArray logs;
-    QDirIterator files(DataFolder().absolutePath(), { QStringLiteral("log.txt*") }, QDir::Files);
-    while (files.hasNext())
-        logs += readFileBytes(files.next());
-    return logs;
-}
-
-void TestProgramRun::rememberKeyOperator()
-{
-    QVERIFY(ProgramDriver::rememberKeyOperator(home.homePath()));
-}
-
 // Update check, the prefilled sign-in, the main window at its first page; the
 // session expires on the server, the next page brings the "Logout" message
 // and the sign-in with the same account; in again; closing the main window
 // ends the program.
 void TestProgramRun::keyOperatorThroughSessionEnd()
 {
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     const int mark = server.requestMark();
     QString title;
     ProgramScript script;
@@ -299,7 +281,7 @@ void TestProgramRun::smsOperatorWithTheServersCode()
 // closing the sign-in window then ends the program normally.
 void TestProgramRun::untrustedServerIsAnErrorNotAHang()
 {
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     {
         QScopedPointer<QSettings> store(newStore());
         Settings(store.data(), nullptr).setCaCertificatesFile(QString());
@@ -323,7 +305,7 @@ void TestProgramRun::untrustedServerIsAnErrorNotAHang()
 // the "Logout" message and the sign-in follow.
 void TestProgramRun::sessionEndWhileASessionDialogWaits()
 {
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     DialogAnswerer logout(QStringLiteral("Logout"));
     ProgramScript script;
     script.waitFor(QStringLiteral("the sign-in window"), [] { return editableSignIn(QStringLiteral("oper1")); },
@@ -354,7 +336,7 @@ void TestProgramRun::sessionEndDuringACardSequence()
     backend->addReader(QStringLiteral("Virtual Reader 0"));
     backend->insertCard(QStringLiteral("Virtual Reader 0"), std::make_shared<Acos3Card>());
     ESDK2::CardBackend::install(backend);
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     bool busyAtLogout = false;
     DialogAnswerer logout(QStringLiteral("Logout"));
     // The card page tells the result of its sequence (the card is blank) once
@@ -420,7 +402,7 @@ void TestProgramRun::sessionEndDuringACardSequence()
 // where it was.
 void TestProgramRun::keyboardAlone()
 {
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     const int mark = server.requestMark();
     QStringList pages;
     const auto pagesAre = [this, mark, &pages](const QStringList &expected) {
@@ -495,7 +477,7 @@ void TestProgramRun::keyboardAlone()
 // of them or of the sign-in window shows black.
 void TestProgramRun::framesOnScreen()
 {
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     QVERIFY(server.setUpdateFile(QStringLiteral("versions.xml"),
         "<versions><program version=\"3.16\"><url platform=\"windows\">"
         "http://downloads.example/3.16.exe</url></program></versions>"));

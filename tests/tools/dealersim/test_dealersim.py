@@ -14,6 +14,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
@@ -306,6 +307,70 @@ class TestDealerServer(unittest.TestCase):
         self.assertEqual(self.server.update("versions.xml")[0], 200)
         refused = {"listener": "update", "action": {"type": "reset"}}
         self.assertEqual(self.server.control("POST", "/faults", refused)[0], 400)
+
+    def test_hostile_answers(self):
+        echo = {"path": "session", "action": {"type": "echo"}}
+        self.server.control("POST", "/faults", echo)
+        status, reply = self.sign_in()
+        message = json.loads(reply)["Error"]["Message"]
+        self.assertEqual(status, 400)
+        self.assertIn("POST /api/v2/session", message)
+        self.assertIn('"Password":"demo-oper1"', message)
+        raw = {"path": "me", "action": {"type": "echo", "status": 500, "body": "You sent: {request}"}}
+        self.server.control("POST", "/faults", raw)
+        status, reply = self.server.dealer("GET", "/api/v2/Me", b"", {"Authorization": "Korvane k1, signature=s2"})
+        self.assertEqual(status, 500)
+        self.assertTrue(reply.startswith(b"You sent: GET /api/v2/Me\n"))
+        self.assertIn(b"Authorization: Korvane k1, signature=s2", reply)
+
+        huge = {"path": "me", "action": {"type": "huge", "size": 3000000, "body": '{"A":"{filler}"}'}}
+        self.server.control("POST", "/faults", huge)
+        status, reply = self.server.dealer("GET", "/api/v2/Me")
+        self.assertEqual((status, len(reply)), (200, 3000000 + 8))
+        self.assertEqual(json.loads(reply)["A"], "x" * 3000000)
+        unmeasured = {"path": "me", "action": {"type": "huge", "size": 100000, "fill": "yz ", "length": False}}
+        self.server.control("POST", "/faults", unmeasured)
+        self.assertEqual(self.server.dealer("GET", "/api/v2/Me"), (200, (b"yz " * 40000)[:100000]))
+
+        bomb = {"path": "me", "action": {"type": "huge", "size": 50000000, "fill": "0", "gzip": True}}
+        self.server.control("POST", "/faults", bomb)
+        status, reply = self.server.dealer("GET", "/api/v2/Me")
+        self.assertEqual(status, 200)
+        self.assertLess(len(reply), 1000000)
+        self.assertEqual(zlib.decompress(reply, 31), b"0" * 50000000)
+
+        self.server.control("POST", "/faults", {"path": "me", "action": {"type": "deep", "depth": 5}})
+        self.assertEqual(self.server.dealer("GET", "/api/v2/Me"), (200, b"[[[[[]]]]]"))
+
+        self.server.control("POST", "/faults", {"path": "session", "action": {"type": "drip", "seconds": 0.001}})
+        status, reply = self.sign_in()
+        self.assertEqual(status, 200, reply)
+        self.assertIn("SessionKey", json.loads(reply))
+        self.server.control("POST", "/faults", {"path": "me", "action": {"type": "drip", "seconds": 1}})
+        with self.assertRaises(OSError):
+            connection = http.client.HTTPSConnection(
+                "127.0.0.1", self.server.info["port"], context=self.server.tls, timeout=0.3)
+            self.server.exchange(connection, "GET", "/api/v2/Me", b"", {})
+        faults = [(e["fault"] or {}).get("type") for e in self.server.requests()[-8:]]
+        self.assertEqual(faults, ["echo", "echo", "huge", "huge", "huge", "deep", "drip", "drip"])
+        for bad in ({"type": "huge", "size": -1}, {"type": "huge", "fill": ""}, {"type": "huge", "fill": "ё"}):
+            self.assertEqual(self.server.control("POST", "/faults", {"action": bad})[0], 400)
+
+    def test_hostile_update_files(self):
+        def update_fault(action):
+            self.server.control("POST", "/faults", {"listener": "update", "action": action})
+
+        update_fault({"type": "deep", "depth": 3})
+        self.assertEqual(self.server.update("versions.xml"), (200, b"<versions><a><a><a></a></a></a></versions>"))
+        update_fault({"type": "huge", "size": 2000000, "body": '<versions note="{filler}"/>'})
+        status, reply = self.server.update("versions.xml")
+        self.assertEqual((status, len(reply)), (200, 2000000 + len('<versions note=""/>')))
+        self.assertTrue(reply.startswith(b'<versions note="xxx'))
+        update_fault({"type": "drip", "seconds": 0.001})
+        self.assertEqual(self.server.update("versions.xml")[1], self.server.update("versions.xml")[1])
+        update_fault({"type": "drip", "seconds": 1})
+        with self.assertRaises(OSError):
+            self.server.update("versions.xml", timeout=0.3)
 
 
 def read_bytes(path):

@@ -27,10 +27,17 @@ constexpr int AnswerWait = 20000;
 
 enum class Outcome { Proceeds, Optional, Mandatory, Failure };
 
-QByteArray versionsFile(const QByteArray &programs, const QByteArray &root = "versions")
+constexpr qint64 MaximumFileSize = CheckVersion::MaximumFileSize;
+
+// A versions file; with a size, a comment pads it to that many bytes.
+QByteArray versionsFile(
+    const QByteArray &programs, const QByteArray &root = "versions", qint64 size = 0)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n" + programs + "</" + root
-        + ">\n";
+    const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n"
+        + programs + "</" + root + ">\n";
+    if (size == 0)
+        return file;
+    return file + "<!--" + QByteArray(int(size - file.size() - 7), ' ') + "-->";
 }
 
 QByteArray program(const QByteArray &version, const QByteArray &attributes = QByteArray(),
@@ -38,6 +45,20 @@ QByteArray program(const QByteArray &version, const QByteArray &attributes = QBy
 {
     return "  <program version=\"" + version + "\" " + attributes + ">\n"
         + "    <url platform=\"windows\" arch=\"32\">" + url + "</url>\n  </program>\n";
+}
+
+// Entities that would expand to 10^9 copies of "lol".
+QByteArray billionLaughs()
+{
+    QByteArray declarations = "<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level <= 9; ++level) {
+        declarations += "<!ENTITY lol" + QByteArray::number(level) + " \"";
+        for (int copy = 0; copy < 10; ++copy)
+            declarations += "&lol" + QByteArray::number(level - 1) + ';';
+        declarations += "\">";
+    }
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE versions [" + declarations + "]>\n<versions>"
+        + program("3.16", "", "http://a/&lol9;") + "</versions>\n";
 }
 
 QJsonObject updateFault(const QJsonObject &action)
@@ -121,6 +142,7 @@ private slots:
     void closingAfterFailureQuitsWithAnError();
     void proceedingIsAllowedOnce();
     void lateAnswerAfterTimeoutIsIgnored();
+    void longStatusLineIsCut();
     void compareVersions_data();
     void compareVersions();
 
@@ -260,6 +282,43 @@ void TestCheckVersion::decision_data()
     QTest::newRow("stalled answer")
         << versionsFile(program("3.16")) << updateFault(QJsonObject { { "type", "stall" } })
         << Outcome::Failure << QStringLiteral("Operation timeout error") << QString() << QString();
+    QTest::newRow("answer dripping a byte at a time")
+        << versionsFile(program("3.16"))
+        << updateFault(QJsonObject { { "type", "drip" }, { "seconds", 0.05 } }) << Outcome::Failure
+        << QStringLiteral("Operation timeout error") << QString() << QString();
+    QTest::newRow("30,000 elements deep")
+        << versionsFile(program("3.16"))
+        << updateFault(QJsonObject { { "type", "deep" }, { "depth", 30000 } }) << Outcome::Proceeds
+        << QString() << QString() << QString();
+    QTest::newRow("program 30,000 elements deep") << versionsFile(
+        QByteArray("<a>").repeated(30000) + program("3.16") + QByteArray("</a>").repeated(30000))
+                                                  << QJsonObject() << Outcome::Optional
+                                                  << QStringLiteral("version 3.16") << download
+                                                  << QString();
+    QTest::newRow("file of 1 MiB")
+        << versionsFile(program("3.16"), "versions", MaximumFileSize) << QJsonObject()
+        << Outcome::Optional << QStringLiteral("version 3.16") << download << QString();
+    QTest::newRow("file of 1 MiB and a byte")
+        << versionsFile(program("3.16"), "versions", MaximumFileSize + 1) << QJsonObject()
+        << Outcome::Failure << QStringLiteral("Error file content") << QString()
+        << QStringLiteral("checkversion_toolarge.png");
+    QTest::newRow("attribute of 64 MB")
+        << versionsFile(program("3.16"))
+        << updateFault(QJsonObject { { "type", "huge" }, { "size", 64 * 1024 * 1024 },
+               { "body", "<versions><program version=\"3.16\" note=\"{filler}\"/></versions>" } })
+        << Outcome::Failure << QStringLiteral("Error file content") << QString() << QString();
+    QTest::newRow("2 MB without a length")
+        << versionsFile(program("3.16"))
+        << updateFault(QJsonObject { { "type", "huge" }, { "size", 2000000 }, { "length", false } })
+        << Outcome::Failure << QStringLiteral("Error file content") << QString() << QString();
+    QTest::newRow("compressed file of 100 MB")
+        << versionsFile(program("3.16"))
+        << updateFault(QJsonObject { { "type", "huge" }, { "size", 100000000 }, { "gzip", true },
+               { "body", "<versions><program version=\"3.16\" note=\"{filler}\"/></versions>" } })
+        << Outcome::Failure << QStringLiteral("Error file content") << QString() << QString();
+    QTest::newRow("entities expanding to gigabytes")
+        << billionLaughs() << QJsonObject() << Outcome::Failure
+        << QStringLiteral("Error file content") << QString() << QString();
 }
 
 void TestCheckVersion::decision()
@@ -278,8 +337,10 @@ void TestCheckVersion::decision()
     if (fault.contains(QStringLiteral("listener")))
         server.addFault(fault);
 
+    // A short time-out where the server keeps its answer back on purpose.
+    const QString kind = fault.value("action").toObject().value("type").toString();
     QSignalSpy *spy = nullptr;
-    QVERIFY(startCheck(&spy, fault.contains(QStringLiteral("listener")) ? 1000 : 0));
+    QVERIFY(startCheck(&spy, kind == "stall" || kind == "drip" ? 1000 : 0));
     if (outcome == Outcome::Proceeds) {
         QCOMPARE(spy->count(), 1);
         QVERIFY(shownDialog() == nullptr);
@@ -383,6 +444,25 @@ void TestCheckVersion::lateAnswerAfterTimeoutIsIgnored()
     QCOMPARE(FrameDriver::countTopLevels<NewDialogWidget>(), 1);
     QCOMPARE(spy->count(), 0);
     screenshot(dialog, QStringLiteral("checkversion_timeout.png"));
+}
+
+// The error text repeats the server's status line, cut to a readable length.
+void TestCheckVersion::longStatusLineIsCut()
+{
+    const QString reason = QStringLiteral("Busy, later. ").repeated(385);
+    server.addFault(
+        updateFault(QJsonObject { { "type", "body" }, { "status", 503 }, { "reason", reason } }));
+    QSignalSpy *spy = nullptr;
+    QVERIFY(startCheck(&spy));
+    NewDialogWidget *dialog = shownDialog();
+    QVERIFY(dialog);
+    const QString text = shownText(dialog);
+    const QString shown = QStringLiteral("Error check version\n");
+    QVERIFY2(text.startsWith(shown + QStringLiteral("Error transferring ")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("server replied: ") + reason.left(500)));
+    QVERIFY(text.endsWith(QChar(0x2026)));
+    QCOMPARE(text.size(), shown.size() + 1001);
+    screenshot(dialog, QStringLiteral("checkversion_longstatus.png"));
 }
 
 void TestCheckVersion::compareVersions_data()

@@ -1,0 +1,43 @@
+#ifndef CLIENT_REST_REPLYGUARD_H
+#define CLIENT_REST_REPLYGUARD_H
+
+#include "client/client_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QNetworkReply;
+
+namespace Rest {
+
+// Ends a reply whose answer grows larger than its sender ever sends, as soon as its announced
+// length or what has come passes the limit, and, once given a deadline, a reply not complete by
+// then, counted from the start of the request however steadily data arrives. It is a child of
+// the reply and goes with it.
+class CLIENT_EXPORT ReplyGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    ReplyGuard(QNetworkReply *reply, qint64 maximumSize);
+
+    void setDeadline(int milliseconds);
+    // Why the guard ended the reply, for the log; empty when it did not.
+    QString abortReason() const;
+    // The reply has finished: nothing is ended any more.
+    void release();
+
+private:
+    void checkSize();
+    void abortWith(const QString &reason);
+
+    QNetworkReply *reply;
+    qint64 maximumSize;
+    QTimer timer;
+    QString reason;
+};
+
+} // namespace Rest
+
+#endif
