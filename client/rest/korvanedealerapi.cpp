@@ -157,7 +157,7 @@ void hideSecrets(ServerError &error, const SecretMasker &masker)
 // that was ended for taking too long or growing too large, whatever its status.
 template<class T>
 QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder,
-    const QString &abortReason)
+    const QString &abortReason, const SecretMasker &masker)
 {
     Error &error = holder->error;
     if (!abortReason.isEmpty()) {
@@ -171,7 +171,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
-        hideSecrets(error.serverError, SecretMasker(holder->request.secrets()));
+        hideSecrets(error.serverError, masker);
         // A sign-in answer may echo what was sent; only the server's message is logged.
         return std::is_same_v<T, Session> ? error.serverError.message : bodyText(body);
     }
@@ -529,8 +529,9 @@ template<class T> ApiReply<T> *KorvaneDealerAPI::execute(const Request &request)
 
 template<class T> void KorvaneDealerAPI::watchReply(QNetworkReply *reply, ApiReply<T> *holder)
 {
-    logAbout(holder->request, Request::typeName(holder->request.type) + QLatin1Char(' '),
-        reply->url().toDisplayString(), false, LoggedUrlLimit);
+    logAbout(SecretMasker(holder->request.secrets()),
+        Request::typeName(holder->request.type) + QLatin1Char(' '), reply->url().toDisplayString(),
+        false, LoggedUrlLimit);
     if (config.ignoreSslErrors())
         connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
     auto *guard = new ReplyGuard(reply, MaximumAnswerSize);
@@ -548,16 +549,16 @@ template<class T>
 void KorvaneDealerAPI::onReplyFinished(
     QNetworkReply *reply, ApiReply<T> *holder, const QString &abortReason)
 {
-    const Request &request = holder->request;
+    const SecretMasker masker(holder->request.secrets());
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     emit log(QStringLiteral("HTTP status: %1").arg(status), false);
     if (!std::is_same_v<T, Session>)
-        logAbout(request, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
+        logAbout(masker, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
     holder->error.networkError = reply->error();
-    const QString description = classify(reply, status, body, holder, abortReason);
+    const QString description = classify(reply, status, body, holder, abortReason, masker);
     if (holder->error.type != Error::NoError) {
-        logAbout(request,
+        logAbout(masker,
             QStringLiteral("%1; Server error: %2; Description: ")
                 .arg(Error::typeName(holder->error.type),
                     ServerError::typeName(holder->error.serverError.type)),
@@ -671,10 +672,10 @@ void KorvaneDealerAPI::uploadKey(
     watchReply(send(holder->request), holder);
 }
 
-void KorvaneDealerAPI::logAbout(const Request &request, const QString &label, const QString &text,
-    bool isDebug, int limit) const
+void KorvaneDealerAPI::logAbout(const SecretMasker &masker, const QString &label,
+    const QString &text, bool isDebug, int limit) const
 {
-    emit log(label + oneLogLine(SecretMasker(request.secrets()), text, limit), isDebug);
+    emit log(label + oneLogLine(masker, text, limit), isDebug);
 }
 
 // A process may still be inside its own signal, so it goes only once control is back in the

@@ -35,6 +35,8 @@ class RsaKey;
 
 namespace Rest {
 
+class SecretMasker;
+
 // Query items as plain texts, in the order they go on the wire.
 using QueryItems = QList<QPair<QString, QString>>;
 
@@ -133,10 +135,10 @@ private:
     template<class T> void watchReply(QNetworkReply *reply, ApiReply<T> *holder);
     template<class T>
     void onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder, const QString &abortReason);
-    // One log line about a request: the label, then text with the request's secrets hidden,
-    // kept to one line of at most limit characters.
-    void logAbout(const Request &request, const QString &label, const QString &text, bool isDebug,
-        int limit) const;
+    // One log line about a request: the label, then text with the request's secrets hidden by
+    // masker, kept to one line of at most limit characters.
+    void logAbout(const SecretMasker &masker, const QString &label, const QString &text,
+        bool isDebug, int limit) const;
 
     template<class T> void startCodeExchange(ApiReply<T> *holder, const CodeAction &onCode);
     template<class T>

@@ -8,21 +8,33 @@ ReplyGuard::ReplyGuard(QNetworkReply *reply, qint64 maximumSize)
     : QObject(reply), reply(reply), maximumSize(maximumSize)
 {
     timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [this] { abortFor(Verdict::TooLate); });
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyGuard::checkSize);
     connect(reply, &QNetworkReply::readyRead, this, &ReplyGuard::checkSize);
 }
 
 void ReplyGuard::setDeadline(int milliseconds)
 {
-    connect(&timer, &QTimer::timeout, this, [this, milliseconds] {
-        abortWith(QStringLiteral("No complete answer within %1 ms").arg(milliseconds));
-    });
+    deadline = milliseconds;
     timer.start(milliseconds);
+}
+
+ReplyGuard::Verdict ReplyGuard::verdict() const
+{
+    return ending;
 }
 
 QString ReplyGuard::abortReason() const
 {
-    return reason;
+    switch (ending) {
+    case Verdict::TooLarge:
+        return QStringLiteral("Answer larger than %1 bytes").arg(maximumSize);
+    case Verdict::TooLate:
+        return QStringLiteral("No complete answer within %1 ms").arg(deadline);
+    case Verdict::Kept:
+        break;
+    }
+    return QString();
 }
 
 void ReplyGuard::release()
@@ -37,14 +49,14 @@ void ReplyGuard::checkSize()
 {
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (reply->bytesAvailable() > maximumSize || announced > maximumSize)
-        abortWith(QStringLiteral("Answer larger than %1 bytes").arg(maximumSize));
+        abortFor(Verdict::TooLarge);
 }
 
-void ReplyGuard::abortWith(const QString &text)
+void ReplyGuard::abortFor(Verdict reason)
 {
-    if (!reason.isEmpty())
+    if (ending != Verdict::Kept)
         return;
-    reason = text;
+    ending = reason;
     timer.stop();
     reply->abort();
 }

@@ -20,9 +20,13 @@ class CLIENT_EXPORT ReplyGuard : public QObject
     Q_OBJECT
 
 public:
+    // Whether, and for which limit, the guard ended the reply.
+    enum class Verdict { Kept, TooLarge, TooLate };
+
     ReplyGuard(QNetworkReply *reply, qint64 maximumSize);
 
     void setDeadline(int milliseconds);
+    Verdict verdict() const;
     // Why the guard ended the reply, for the log; empty when it did not.
     QString abortReason() const;
     // The reply has finished: nothing is ended any more.
@@ -30,12 +34,13 @@ public:
 
 private:
     void checkSize();
-    void abortWith(const QString &reason);
+    void abortFor(Verdict reason);
 
     QNetworkReply *reply;
     qint64 maximumSize;
+    int deadline = 0;
     QTimer timer;
-    QString reason;
+    Verdict ending = Verdict::Kept;
 };
 
 } // namespace Rest

@@ -22,7 +22,6 @@ namespace {
 
 const char versionsPath[] = "/cashin_files/install/Stallwick/versions.xml";
 const char changeLogPath[] = "/cashin_files/install/Stallwick/changelog.txt";
-constexpr int answerTimeout = 60000;
 
 QString anchor(const QString &href, const QString &caption)
 {
@@ -56,11 +55,6 @@ CheckVersion::CheckVersion(const QString &updateHost, QObject *parent)
     // The header's close button and Esc answer like the dialog's one button.
     connect(dialog, &NewDialogWidget::closeClicked, dialog, &NewDialogWidget::buttonClicked);
     connect(dialog, &NewDialogWidget::buttonClicked, this, &QObject::deleteLater);
-
-    timer.stop();
-    timer.setSingleShot(true);
-    timer.setInterval(answerTimeout);
-    connect(&timer, &QTimer::timeout, this, &CheckVersion::timeout);
 }
 
 CheckVersion::~CheckVersion()
@@ -70,7 +64,7 @@ CheckVersion::~CheckVersion()
 
 void CheckVersion::setTimeoutInterval(int milliseconds)
 {
-    timer.setInterval(milliseconds);
+    timeoutInterval = milliseconds;
 }
 
 void CheckVersion::check()
@@ -79,10 +73,10 @@ void CheckVersion::check()
     // The file comes as it is: the network library would inflate a compressed one whole before
     // its size could be judged.
     request.setRawHeader("Accept-Encoding", "identity");
-    pending = manager->get(request);
-    // The guard belongs to the reply.
-    new Rest::ReplyGuard(pending, MaximumFileSize);
-    timer.start();
+    QNetworkReply *reply = manager->get(request);
+    // The guard belongs to the reply; a server still sending at the deadline is cut off.
+    auto *guard = new Rest::ReplyGuard(reply, MaximumFileSize);
+    guard->setDeadline(timeoutInterval);
 }
 
 QString CheckVersion::address(const QString &path) const
@@ -106,9 +100,13 @@ void CheckVersion::proceed()
 void CheckVersion::replyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    timer.stop();
-    const auto *guard = reply->findChild<Rest::ReplyGuard *>();
-    if (guard && !guard->abortReason().isEmpty()) {
+    auto *guard = reply->findChild<Rest::ReplyGuard *>();
+    guard->release();
+    if (guard->verdict() == Rest::ReplyGuard::Verdict::TooLate) {
+        showErrorDialog(tr("Operation timeout error"));
+        return;
+    }
+    if (guard->verdict() == Rest::ReplyGuard::Verdict::TooLarge) {
         showErrorDialog(tr("Error file content"));
         return;
     }
@@ -135,7 +133,7 @@ void CheckVersion::decide()
     bool required = false;
     for (int i = 0; i < versions.size(); ++i) {
         const ProgramVersion &entry = versions.at(i);
-        if (compareVersions(running, entry.version) >= 0)
+        if (ProgramVersion::compareVersions(running, entry.version) >= 0)
             continue;
         required = required || entry.required;
         if (i == versions.size() - 1) {
@@ -179,18 +177,4 @@ void CheckVersion::showErrorDialog(const QString &errorText)
     dialog->setText(tr("Error check version<br>") + errorText.toHtmlEscaped());
     dialog->setButtonText(tr("Close"));
     dialog->show();
-}
-
-// The request goes as well, so that a server still sending is cut off.
-void CheckVersion::timeout()
-{
-    showErrorDialog(tr("Operation timeout error"));
-    disconnect(manager, nullptr, this, nullptr);
-    if (pending)
-        pending->abort();
-}
-
-int CheckVersion::compareVersions(const QString &a, const QString &b)
-{
-    return ProgramVersion::compareVersions(a, b);
 }

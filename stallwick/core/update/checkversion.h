@@ -4,9 +4,7 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 class NewDialogWidget;
 class QNetworkAccessManager;
@@ -26,13 +24,12 @@ public:
     explicit CheckVersion(const QString &updateHost, QObject *parent = nullptr);
     ~CheckVersion() override;
 
-    // The order of versions that ProgramVersion::compareVersions gives.
-    static int compareVersions(const QString &a, const QString &b);
-
     // The longest a versions file may be, in bytes.
     static constexpr qint64 MaximumFileSize = 1048576;
+    // How long the answer may take from the request's start, in milliseconds,
+    // unless changed with setTimeoutInterval() before check().
+    static constexpr int AnswerTimeout = 60000;
 
-    // The answer time-out, 60 s from the request's start unless changed.
     void setTimeoutInterval(int milliseconds);
 
 signals:
@@ -45,7 +42,6 @@ public slots:
 private slots:
     void needExit();
     void replyFinished(QNetworkReply *reply);
-    void timeout();
     void proceed();
 
 private:
@@ -59,7 +55,6 @@ private:
     QList<ProgramVersion> versions;
     QNetworkAccessManager *manager;
     NewDialogWidget *dialog;
-    QTimer timer;
-    QPointer<QNetworkReply> pending;
+    int timeoutInterval = AnswerTimeout;
     bool workAllowed = false;
 };

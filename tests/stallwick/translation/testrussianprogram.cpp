@@ -47,18 +47,6 @@ QJsonObject errorFault(const char *method, const char *path, const char *code)
                 { QStringLiteral("code"), QLatin1String(code) } } } };
 }
 
-// The demo key operator, remembered as the last sign-in.
-void rememberKeyOperator()
-{
-    Account account;
-    account.setNumber(QString::fromLatin1(DealerServer::NorthIden));
-    account.setLogin(QStringLiteral("oper1"));
-    account.setKeyPath(DealerServer::operatorKeyPath());
-    account.setVerificationType(Account::Key);
-    QScopedPointer<QSettings> store(newStore());
-    AccountManager(store.data()).save(account);
-}
-
 // The form of type Form shown over the main window, once its animation ended;
 // null when none was shown in time.
 template<class Form> Form *shownForm()
@@ -256,7 +244,7 @@ void TestRussianProgram::oneTimeCode()
 // message over the sign-in window.
 void TestRussianProgram::logoutMessage()
 {
-    rememberKeyOperator();
+    QVERIFY(rememberKeyOperator(home.homePath()));
     QVERIFY(startCore());
     server.addFault(errorFault("POST", "session", "SessionExpired"));
 
@@ -269,8 +257,8 @@ void TestRussianProgram::logoutMessage()
 
 NewMainWindow *TestRussianProgram::signInToMainWindow()
 {
-    rememberKeyOperator();
-    if (!startCore() || !signIn(loginWindow(), QStringLiteral("demo-oper1")))
+    if (!rememberKeyOperator(home.homePath()) || !startCore()
+        || !signIn(loginWindow(), QStringLiteral("demo-oper1")))
         return nullptr;
     const bool listed = QTest::qWaitFor(
         [] {

@@ -487,8 +487,8 @@ void TestCheckVersion::compareVersions()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, result);
-    QCOMPARE(CheckVersion::compareVersions(a, b), result);
-    QCOMPARE(CheckVersion::compareVersions(b, a), -result);
+    QCOMPARE(ProgramVersion::compareVersions(a, b), result);
+    QCOMPARE(ProgramVersion::compareVersions(b, a), -result);
 }
 
 QTEST_MAIN(TestCheckVersion)
