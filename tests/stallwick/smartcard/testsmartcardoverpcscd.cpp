@@ -282,6 +282,7 @@ void TestSmartCardOverPcscd::cardDyingDuringTheCodes()
     const QString error = insertCard({ QStringLiteral("--die-after"), QString::number(dieAfter) });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     NewSmartCardWindow page;
+    m_rig.follow(page.findChild<KorvanePosSCard *>());
     DialogCatcher dialogs;
     QElapsedTimer clock;
     clock.start();
