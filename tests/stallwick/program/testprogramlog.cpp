@@ -1,5 +1,6 @@
 // The program's log, written by a separate process as each program run does.
 
+#include "logwriterrun.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -36,6 +37,10 @@ private slots:
     void logFilesAreOwnerOnly_data();
     void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
+    void failedWritesDropTheLine_data();
+    void failedWritesDropTheLine();
 
 private:
     // Runs the log writer with the given lines in workingFolder (the home by default).
@@ -65,16 +70,11 @@ void TestProgramLog::init()
 bool TestProgramLog::runWriter(
     const QStringList &lines, const QString &workingFolder, const QProcessEnvironment &extra)
 {
-    QProcess writer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(extra);
-    writer.setProcessEnvironment(environment);
-    writer.setWorkingDirectory(workingFolder.isEmpty() ? home.homePath() : workingFolder);
-    writer.setProcessChannelMode(QProcess::MergedChannels);
-    writer.start(QStringLiteral(LOG_WRITER), lines);
-    const bool finished = writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit
-        && writer.exitCode() == 0;
-    writerOutput = writer.readAll();
+    LogWriterRun writer;
+    writer.workingFolder = workingFolder.isEmpty() ? home.homePath() : workingFolder;
+    writer.environment.insert(extra);
+    const bool finished = writer.run(lines);
+    writerOutput = writer.output;
     return finished;
 }
 
@@ -209,6 +209,103 @@ void TestProgramLog::configurationFilesAreIgnored()
     const QByteArray log = readFileBytes(logPath());
     QCOMPARE(log.count("only here"), 1);
     QVERIFY(!log.contains("never anywhere"));
+}
+
+// A link in place of the log or of a backup, there from the start or put there
+// while the program runs: nothing is written through it, it is neither moved
+// nor removed, and the file it names keeps its content and mode or, when
+// missing, stays missing. The program goes on and says so once.
+void TestProgramLog::linksAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("whileRunning");
+    QTest::addColumn<qint64>("logSize");
+
+    QTest::newRow("log.txt links to a file of the user")
+        << "log.txt" << false << false << qint64(-1);
+    QTest::newRow("log.txt links to a missing file") << "log.txt" << true << false << qint64(-1);
+    QTest::newRow("log.txt.1 links to a file of the user")
+        << "log.txt.1" << false << false << MaximumSize - 10;
+    QTest::newRow("log.txt.1 made a link before a rollover")
+        << "log.txt.1" << false << true << MaximumSize - 10;
+    QTest::newRow("log.txt swapped for a link before a rollover")
+        << "log.txt" << false << true << MaximumSize - 10;
+}
+
+void TestProgramLog::linksAreNeverFollowed()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, dangling);
+    QFETCH(bool, whileRunning);
+    QFETCH(qint64, logSize);
+
+    QVERIFY(QDir().mkpath(dataFolder()));
+    const QString target = home.homePath() + QStringLiteral("/notes.txt");
+    const QFileDevice::Permissions readableToAll
+        = ownerOnly() | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!dangling) {
+        QVERIFY(writeFile(target, "the user's own notes\n"));
+        QCOMPARE(modeOf(target), readableToAll);
+    }
+    if (logSize >= 0) {
+        QFile current(logPath());
+        QVERIFY(current.open(QIODevice::WriteOnly));
+        QVERIFY(current.resize(logSize));
+    }
+    const QString linkPath = dataFolder() + QLatin1Char('/') + link;
+    const auto makeLink = [&] {
+        QFile::remove(linkPath);
+        QVERIFY(QFile::link(target, linkPath));
+    };
+    QStringList lines { QStringLiteral("I:passes the limit"), QStringLiteral("I:after rollover"),
+        QStringLiteral("I:one more") };
+    LogWriterRun writer;
+    writer.workingFolder = home.homePath();
+    if (whileRunning) {
+        lines.insert(1, QStringLiteral("P:"));
+        writer.atPause = makeLink;
+    } else {
+        makeLink();
+    }
+    QVERIFY2(writer.run(lines), writer.output.constData());
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QCOMPARE(readFileBytes(target), QByteArray("the user's own notes\n"));
+        QCOMPARE(modeOf(target), readableToAll);
+    }
+    QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
+    QCOMPARE(writer.output.count("cannot be written"), 1);
+}
+
+// A write that fails, here at the file size limit of the process, ends
+// nothing: the line is dropped whole, the program goes on and says once that
+// the log cannot be written.
+void TestProgramLog::failedWritesDropTheLine_data()
+{
+    QTest::addColumn<qint64>("logSize");
+
+    QTest::newRow("log already at the limit") << qint64(600);
+    QTest::newRow("limit reached within a line") << qint64(500);
+}
+
+void TestProgramLog::failedWritesDropTheLine()
+{
+    QFETCH(qint64, logSize);
+
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QVERIFY(writeFile(logPath(), QByteArray(int(logSize), 'o')));
+    LogWriterRun writer;
+    writer.workingFolder = home.homePath();
+    // One block of 512 bytes, and the signal for going past it ignored, so
+    // that writes beyond it fail as on a full disk.
+    writer.launcher = QStringList { QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+        QStringLiteral("ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"") };
+    QVERIFY2(writer.run({ QStringLiteral("I:a line of a sign-in"), QStringLiteral("I:and the next") }),
+        writer.output.constData());
+    QCOMPARE(writer.output.count("cannot be written"), 1);
+    QCOMPARE(readFileBytes(logPath()), QByteArray(int(logSize), 'o'));
 }
 
 QTEST_GUILESS_MAIN(TestProgramLog)
