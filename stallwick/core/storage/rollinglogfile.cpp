@@ -77,7 +77,7 @@ bool RollingLogFile::open()
 
 bool RollingLogFile::append(const QByteArray &bytes)
 {
-    if (fd < 0 && !open())
+    if (!isStillOpenAtPath() && !open())
         return false;
     if (size >= maximumSize && !rollOver())
         return false;
@@ -130,22 +130,25 @@ bool RollingLogFile::restrictBackups()
     return true;
 }
 
-// Whether the path still names the file that is open, and not a link or
-// another file put in its place since.
-bool RollingLogFile::isStillOpenAtPath() const
+// Whether the path still names the file that is open. Another run of the
+// program may have rolled it over meanwhile, or something else may have been
+// put in its place. Its size is taken anew, since another run may write to it
+// too.
+bool RollingLogFile::isStillOpenAtPath()
 {
     struct stat named = {};
     struct stat open = {};
-    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && S_ISREG(named.st_mode)
-        && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    if (fd < 0 || ::lstat(QFile::encodeName(path).constData(), &named) != 0
+        || ::fstat(fd, &open) != 0 || named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        return false;
+    size = open.st_size;
+    return true;
 }
 
-// Nothing is renamed while the file or a backup is not a regular file of its
-// own, so that no link is moved or followed.
+// Nothing is renamed while a backup is not a regular file, so that no link is
+// moved or followed; the file itself was found to be the one open.
 bool RollingLogFile::rollOver()
 {
-    if (!isStillOpenAtPath())
-        return fail(QStringLiteral("it was replaced while it was open"));
     if (!backupsAreRegularFiles())
         return false;
     close();

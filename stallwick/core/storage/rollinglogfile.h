@@ -20,8 +20,9 @@ public:
     // missing; false, with errorString(), when it cannot be written.
     bool open();
     // Writes bytes at the end of the file, opening it first when it is not
-    // open; false, with errorString(), when they could not be written whole,
-    // in which case none of them stays in the file.
+    // open or its path names another file now; false, with errorString(),
+    // when they could not be written whole, in which case none of them stays
+    // in the file.
     bool append(const QByteArray &bytes);
     void close();
     QString errorString() const;
@@ -32,7 +33,7 @@ private:
     QString backupPath(int index) const;
     bool backupsAreRegularFiles();
     bool restrictBackups();
-    bool isStillOpenAtPath() const;
+    bool isStillOpenAtPath();
     bool rollOver();
     bool writeWhole(const QByteArray &bytes);
     bool fail(const QString &what);

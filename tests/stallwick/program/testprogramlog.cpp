@@ -34,6 +34,7 @@ private slots:
     void appendsAcrossRuns();
     void missingFolderIsMadeOwnerOnly();
     void rolloverKeepsThreeBackups();
+    void rolloverByAnotherRunIsFollowed();
     void logFilesAreOwnerOnly_data();
     void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
@@ -134,6 +135,30 @@ void TestProgramLog::rolloverKeepsThreeBackups()
     QVERIFY(QFileInfo(logPath(QStringLiteral(".2"))).size() > MaximumSize);
     QCOMPARE(readFileBytes(logPath(QStringLiteral(".3"))), QByteArray(".1"));
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".4"))));
+}
+
+// Two runs at once: what one rolls over, the other does not roll over again;
+// it goes on in the new log.txt.
+void TestProgramLog::rolloverByAnotherRunIsFollowed()
+{
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QFile current(logPath());
+    QVERIFY(current.open(QIODevice::WriteOnly));
+    QVERIFY(current.resize(MaximumSize - 10));
+    current.close();
+
+    LogWriterRun first;
+    first.workingFolder = home.homePath();
+    first.atPause = [this] { QVERIFY(runWriter({ QStringLiteral("I:the other run") })); };
+    QVERIFY2(first.run({ QStringLiteral("I:passes the limit"), QStringLiteral("P:"),
+                 QStringLiteral("I:after the other run") }),
+        first.output.constData());
+    const QByteArray log = readFileBytes(logPath());
+    const int otherRun = log.indexOf("INFO  Client - the other run");
+    QVERIFY(otherRun >= 0);
+    QVERIFY(log.indexOf("after the other run") > otherRun);
+    QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("passes the limit"));
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".2"))));
 }
 
 void TestProgramLog::logFilesAreOwnerOnly_data()
