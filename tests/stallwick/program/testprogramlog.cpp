@@ -47,6 +47,13 @@ private:
     // Runs the log writer with the given lines in workingFolder (the home by default).
     bool runWriter(const QStringList &lines, const QString &workingFolder = QString(),
         const QProcessEnvironment &extra = QProcessEnvironment());
+    // A log.txt of size bytes in the data folder, made with the folder.
+    bool makeLogOfSize(qint64 size) const
+    {
+        QFile current(logPath());
+        return QDir().mkpath(dataFolder()) && current.open(QIODevice::WriteOnly)
+            && current.resize(size);
+    }
     QString dataFolder() const { return home.homePath() + QStringLiteral("/Stallwick"); }
     QString logPath(const QString &suffix = QString()) const
     {
@@ -114,11 +121,7 @@ void TestProgramLog::missingFolderIsMadeOwnerOnly()
 // move down one place and the oldest is dropped, never a fourth.
 void TestProgramLog::rolloverKeepsThreeBackups()
 {
-    QVERIFY(QDir().mkpath(dataFolder()));
-    QFile current(logPath());
-    QVERIFY(current.open(QIODevice::WriteOnly));
-    QVERIFY(current.resize(MaximumSize - 10));
-    current.close();
+    QVERIFY(makeLogOfSize(MaximumSize - 10));
     for (const char *backup : { ".1", ".2", ".3" })
         QVERIFY(writeFile(logPath(QLatin1String(backup)), backup));
 
@@ -141,11 +144,7 @@ void TestProgramLog::rolloverKeepsThreeBackups()
 // it goes on in the new log.txt.
 void TestProgramLog::rolloverByAnotherRunIsFollowed()
 {
-    QVERIFY(QDir().mkpath(dataFolder()));
-    QFile current(logPath());
-    QVERIFY(current.open(QIODevice::WriteOnly));
-    QVERIFY(current.resize(MaximumSize - 10));
-    current.close();
+    QVERIFY(makeLogOfSize(MaximumSize - 10));
 
     LogWriterRun first;
     first.workingFolder = home.homePath();
@@ -273,11 +272,8 @@ void TestProgramLog::linksAreNeverFollowed()
         QVERIFY(writeFile(target, "the user's own notes\n"));
         QCOMPARE(modeOf(target), readableToAll);
     }
-    if (logSize >= 0) {
-        QFile current(logPath());
-        QVERIFY(current.open(QIODevice::WriteOnly));
-        QVERIFY(current.resize(logSize));
-    }
+    if (logSize >= 0)
+        QVERIFY(makeLogOfSize(logSize));
     const QString linkPath = dataFolder() + QLatin1Char('/') + link;
     const auto makeLink = [&] {
         QFile::remove(linkPath);
