@@ -22,13 +22,17 @@ QList<Account> AccountManager::accounts() const
     return entries(storedIndexes());
 }
 
-// The stored index of the entry used last, as its place in accounts(): the
-// two differ when entries are missing from a damaged store.
+// The place in accounts() of the entry used last, -1 when none was. An index
+// that names no entry, such as one of an entry that a damaged store lost, is
+// read as the last entry, the one the program shows when it knows of none.
 int AccountManager::activeIndex() const
 {
     const int active = store->value(activeKey, -1).toInt();
-    const int position = storedIndexes().indexOf(active);
-    return position >= 0 ? position : active;
+    if (active < 0)
+        return -1;
+    const QList<int> indexes = storedIndexes();
+    const int position = indexes.indexOf(active);
+    return position >= 0 ? position : indexes.size() - 1;
 }
 
 void AccountManager::save(const Account &account)
