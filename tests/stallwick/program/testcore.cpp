@@ -63,6 +63,7 @@ private slots:
     void rememberedAccountPreselected_data();
     void rememberedAccountPreselected();
     void accountCountFarAboveTheEntries();
+    void lostActiveEntryPreselectsTheLast();
     void storedLanguageBeforeAnyWindow_data();
     void storedLanguageBeforeAnyWindow();
     void unknownLanguageStaysEnglishAndStored();
@@ -166,6 +167,19 @@ void TestCore::accountCountFarAboveTheEntries()
     }
     QVERIFY(startCore());
     QCOMPARE(loginWindow()->login(), QStringLiteral("oper2"));
+}
+
+// The entry used last is gone from a damaged settings file: the sign-in
+// window comes with the last entry, not with the one after the gap.
+void TestCore::lostActiveEntryPreselectsTheLast()
+{
+    writeAccounts(5, 1);
+    {
+        QScopedPointer<QSettings> store(newStore());
+        store->remove(QStringLiteral("users/2"));
+    }
+    QVERIFY(startCore());
+    QCOMPARE(loginWindow()->login(), QStringLiteral("oper5"));
 }
 
 // The translation is installed before the update check shows anything.

@@ -19,6 +19,7 @@
 #include "platform/ledgerpane/userview.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -636,6 +637,8 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
         [&destroyedIn] { destroyedIn = QThread::currentThread(); }, Qt::DirectConnection);
 
     AccessSignaler *signaler = client->IAccess::signaler;
+    QElapsedTimer ending;
+    ending.start();
     if (end == QLatin1String("deleted"))
         core.reset();
     else if (end == QLatin1String("expired"))
@@ -644,6 +647,9 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
         emit signaler->userBlocked(QStringLiteral("The user is blocked"));
     if (core)
         QVERIFY(!core->session());
+    // The generation is stopped, not waited for: the GUI does not freeze.
+    const qint64 took = ending.elapsed();
+    QVERIFY2(took < 300, qPrintable(QStringLiteral("the session took %1 ms to end").arg(took)));
     QCOMPARE(destroyedIn, QCoreApplication::instance()->thread());
     QVERIFY(waitUntil([threads] { return threadCount() == threads; }, KeyWait));
     QTest::qWait(100);
