@@ -860,6 +860,12 @@ void TestKorvaneDealerAPI::hostileAnswers_data()
         << QJsonObject { { "path", "me" },
                { "action", QJsonObject { { "type", "drip" }, { "seconds", 0.05 } } } }
         << cancelled << "No complete answer within 1000 ms" << 1000;
+    // The answer begins at once and keeps coming: the deadline still counts from the start.
+    QTest::newRow("body dripped over 3 s")
+        << dealer
+        << QJsonObject { { "path", "me" },
+               { "action", QJsonObject { { "type", "bodydrip" }, { "seconds", 3 } } } }
+        << cancelled << "No complete answer within 1000 ms" << 1000;
     QTest::newRow("session key of 200 MB")
         << signIn
         << huge("session", 200, 200000000,

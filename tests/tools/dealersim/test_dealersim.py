@@ -2,6 +2,7 @@
 """Drives the local dealer server as a real process over loopback HTTPS."""
 
 import base64
+import contextlib
 import http.client
 import json
 import os
@@ -371,6 +372,29 @@ class TestDealerServer(unittest.TestCase):
         update_fault({"type": "drip", "seconds": 1})
         with self.assertRaises(OSError):
             self.server.update("versions.xml", timeout=0.3)
+
+        update_fault({"type": "bodydrip", "seconds": 0.05})
+        self.assertEqual(self.server.update("versions.xml")[1], self.server.update("versions.xml")[1])
+        update_fault({"type": "bodydrip", "seconds": 1000})
+        with self.update_reply("versions.xml", timeout=0.3) as reply:
+            self.assertEqual(reply.status, 200)
+            with self.assertRaises(OSError):
+                reply.read()
+        update_fault({"type": "headers", "count": 3})
+        with self.update_reply("versions.xml") as reply:
+            names = [name for name, _ in reply.getheaders()]
+            self.assertEqual(names[:3], ["X-Filler-0", "X-Filler-1", "X-Filler-2"])
+            self.assertEqual(reply.read(), self.server.update("versions.xml")[1])
+
+    @contextlib.contextmanager
+    def update_reply(self, name, timeout=None):
+        """The answer to a request for an update file, its status and headers read."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.info["updatePort"], timeout=timeout)
+        try:
+            connection.request("GET", "/cashin_files/install/Stallwick/" + name)
+            yield connection.getresponse()
+        finally:
+            connection.close()
 
 
 def read_bytes(path):
