@@ -2,6 +2,7 @@
 #define STALLWICK_CORE_NEWMAINWINDOW_H
 
 #include <QFrame>
+#include <QImage>
 #include <QPointer>
 
 class AnimatonSliderWidget;
@@ -10,6 +11,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QShortcut;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -63,6 +65,7 @@ private slots:
     void onLineEditSearchTextChanged(QString text);
     void onButtonClearSearchClicked();
     void onEscapePressed();
+    void onResizeSettled();
 
 private:
     void setupForm();
@@ -72,7 +75,7 @@ private:
     void connectHeader();
     void retranslate();
     void coverWithOverlay(const QSize &size);
-    QPixmap blurredPicture();
+    void stretchOverlay(const QSize &size);
     void setListEnabled(bool enabled);
 
     QWidget *m_content;
@@ -93,6 +96,8 @@ private:
 
     QList<QShortcut *> m_shortcuts;
     AnimatonSliderWidget *m_overlay = nullptr;
+    QImage m_blurredPicture;
+    QTimer *m_settleTimer = nullptr;
     QPointer<QWidget> m_focusBeforeBusy;
 };
 
