@@ -4,6 +4,8 @@
 #include "panelry/newheaderwidget.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -279,6 +282,34 @@ void NewBaseWidget::setButtonToolTip(const QString &toolTip)
 QString NewBaseWidget::buttonToolTip() const
 {
     return m_pushButton->toolTip();
+}
+
+void NewBaseWidget::setVisible(bool visible)
+{
+    if (visible && isWindow() && !testAttribute(Qt::WA_Moved)) {
+        // Sized as it is about to be shown, so that its centre is known.
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        const QRect area = screenUnderCursor()->availableGeometry();
+        placeCentred(area.center(), area);
+    }
+    QFrame::setVisible(visible);
+}
+
+QScreen *NewBaseWidget::screenUnderCursor() const
+{
+    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void NewBaseWidget::placeCentred(const QPoint &centre, const QRect &area)
+{
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(centre);
+    placed.moveLeft(qMax(area.left(), qMin(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(qMax(area.top(), qMin(placed.top(), area.bottom() + 1 - placed.height())));
+    move(placed.topLeft());
 }
 
 bool NewBaseWidget::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,9 @@
 #ifndef STALLWICK_CORE_NEWMAINWINDOW_H
 #define STALLWICK_CORE_NEWMAINWINDOW_H
 
+#include "panelry/focuskeeper.h"
+
 #include <QFrame>
-#include <QPointer>
 
 class AnimatonSliderWidget;
 class PaginatorWidget;
@@ -93,7 +94,7 @@ private:
 
     QList<QShortcut *> m_shortcuts;
     AnimatonSliderWidget *m_overlay = nullptr;
-    QPointer<QWidget> m_focusBeforeBusy;
+    FocusKeeper m_focusKeeper;
 };
 
 #endif

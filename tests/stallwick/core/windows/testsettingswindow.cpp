@@ -5,8 +5,10 @@
 #include "panelry/abstractmaketfieldview.h"
 #include "panelry/checkboxfieldview.h"
 #include "panelry/lineeditinputfieldview.h"
+#include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 
+#include "framedriver.h"
 #include "testhome.h"
 #include "typing.h"
 #include "windowlook.h"
@@ -122,6 +124,8 @@ private slots:
     void languageButtons();
     void processWindow();
     void screenshots();
+    void saveFailureBelongsToTheWindow_data();
+    void saveFailureBelongsToTheWindow();
 
 private:
     TestHome home;
@@ -394,6 +398,45 @@ void TestSettingsWindow::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     typeInto(editorOf(*window, Port), QStringLiteral("3129"));
     QVERIFY(WindowLook::saveScreenshot(window.get(), QStringLiteral("signin_settingswindow")));
+}
+
+void TestSettingsWindow::saveFailureBelongsToTheWindow_data()
+{
+    QTest::addColumn<bool>("otherWindowActive");
+    QTest::newRow("no window active") << false;
+    QTest::newRow("another window active") << true;
+}
+
+// The message opens over the settings, whichever window is active.
+void TestSettingsWindow::saveFailureBelongsToTheWindow()
+{
+    QFETCH(bool, otherWindowActive);
+    StoreFixture core;
+    auto window = core.openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget other;
+    if (otherWindowActive) {
+        other.show();
+        QVERIFY(FrameDriver::activate(&other));
+    } else {
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::activeWindow());
+    }
+    QPointer<QWidget> owner;
+    QString title;
+    FrameDriver::Watchdog watchdog;
+    FrameDriver::later([&] {
+        auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
+        QVERIFY(dialog);
+        owner = dialog->ownerWindow();
+        title = dialog->headerWidget()->title();
+        emit dialog->closeClicked();
+    });
+    window->showSaveFailure(QStringLiteral("/nowhere/proxy.key"));
+    QCOMPARE(title, QStringLiteral("Settings not saved"));
+    QCOMPARE(owner.data(), window.get());
+    QVERIFY(!watchdog.fired());
 }
 
 QTEST_MAIN(TestSettingsWindow)
