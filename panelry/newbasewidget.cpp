@@ -5,8 +5,8 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -287,13 +287,37 @@ QString NewBaseWidget::buttonToolTip() const
 void NewBaseWidget::setVisible(bool visible)
 {
     if (visible && isWindow() && !testAttribute(Qt::WA_Moved)) {
-        // Sized as it is about to be shown, so that its centre is known.
-        if (!testAttribute(Qt::WA_Resized))
+        // Sized as it is about to be shown, so that its centre is known;
+        // still a size of nobody's choosing.
+        if (!testAttribute(Qt::WA_Resized)) {
             adjustSize();
+            setAttribute(Qt::WA_Resized, false);
+        }
         const QRect area = screenUnderCursor()->availableGeometry();
         placeCentred(area.center(), area);
     }
     QFrame::setVisible(visible);
+}
+
+// A window is sized before it is shown, from what its fields ask for while
+// hidden; shown, they may ask for less, and the window would end in a blank
+// band under its buttons. A window whose size nobody chose follows the
+// height of its content.
+bool NewBaseWidget::event(QEvent *event)
+{
+    const bool result = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest && isWindow() && isVisible()
+        && !testAttribute(Qt::WA_Resized))
+        fitHeightToContent();
+    return result;
+}
+
+void NewBaseWidget::fitHeightToContent()
+{
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (needed > 0 && needed != height())
+        resize(width(), qMax(minimumHeight(), needed));
+    setAttribute(Qt::WA_Resized, false);
 }
 
 QScreen *NewBaseWidget::screenUnderCursor() const

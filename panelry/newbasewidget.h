@@ -26,7 +26,8 @@ class QStackedWidget;
 //
 // A window that neither its caller nor the operator has placed opens centred
 // on the screen under the cursor: without a window manager it would open at
-// the screen's top-left corner.
+// the screen's top-left corner. A window whose size its caller did not set
+// ends where its content ends, also when its content changes height.
 class PANELRY_EXPORT NewBaseWidget : public QFrame
 {
     Q_OBJECT
@@ -85,6 +86,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
     // The screen a window of its own opens on: the one under the cursor.
@@ -98,6 +100,7 @@ private:
     QWidget *setupButtonPages();
     QHBoxLayout *setupBottomRow();
     void updateBottomRow();
+    void fitHeightToContent();
     void dragHeader(QEvent *event);
     QMovie *waitMovie();
 

@@ -12,8 +12,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QSettings>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -109,8 +109,8 @@ bool NewSmartCardWindow::isBusy() const
     return m_busy;
 }
 
-void NewSmartCardWindow::setWriteMode(int pointId, const QString &login,
-    const QString &password, const QByteArray &key, bool signsWithKey)
+void NewSmartCardWindow::setWriteMode(int pointId, const QString &login, const QString &password,
+    const QByteArray &key, bool signsWithKey)
 {
     CardUserData data;
     data.pointId = QString::number(pointId);

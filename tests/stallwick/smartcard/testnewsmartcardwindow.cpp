@@ -338,8 +338,7 @@ void TestNewSmartCardWindow::keyLeftOffIsTold()
     m_backend->insertCard(readerA, card);
     NewSmartCardWindow page;
     const QByteArray key(keyBytes, 'k');
-    page.setWriteMode(
-        1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), key, signsWithKey);
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), key, signsWithKey);
     const bool told = !reason.isEmpty();
     QCOMPARE(logText(page),
         QStringLiteral("Data for save:\nPoint ID:\t1042\nLogin:\tivan\nKey:\t%1 bytes\n")
@@ -351,7 +350,7 @@ void TestNewSmartCardWindow::keyLeftOffIsTold()
     emit page.buttonClicked();
     QCOMPARE(dialogs.seen,
         told ? QStringList { QStringLiteral(
-                   "Smart card|The data was written to the card without the key: %1.")
+            "Smart card|The data was written to the card without the key: %1.")
                                  .arg(reason) }
              : QStringList());
     QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
@@ -521,8 +520,8 @@ void TestNewSmartCardWindow::keyboardStaysWithThePage()
     QCOMPARE(pinField(page)->value().toString(), pin);
     QTest::keyClick(page.windowHandle(), Qt::Key_Return);
     QCOMPARE(dialogs.seen, messages);
-    QVERIFY(logText(page).contains(writeMode ? "complite" : "Data from smart card:")
-        == cardInserted);
+    QVERIFY(
+        logText(page).contains(writeMode ? "complite" : "Data from smart card:") == cardInserted);
     QTRY_VERIFY(page.isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), pinEditor);
     QSignalSpy closed(&page, &NewBaseWidget::closeClicked);
@@ -547,26 +546,13 @@ void TestNewSmartCardWindow::messagesBelongToThePage()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QWidget other;
-    if (otherWindowActive) {
-        other.show();
-        QVERIFY(FrameDriver::activate(&other));
-    } else {
-        QApplication::setActiveWindow(nullptr);
-        QVERIFY(!QApplication::activeWindow());
-    }
-    QPointer<QWidget> owner;
-    QString title;
+    QVERIFY(FrameDriver::makeActive(otherWindowActive ? &other : nullptr));
+    FrameDriver::OwnedMessage message;
     FrameDriver::Watchdog watchdog;
-    FrameDriver::later([&] {
-        auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
-        QVERIFY(dialog);
-        owner = dialog->ownerWindow();
-        title = dialog->headerWidget()->title();
-        emit dialog->closeClicked();
-    });
+    FrameDriver::noteOwnerOfNext<NewDialogWidget>(&message);
     emit page.buttonClicked();
-    QCOMPARE(title, QStringLiteral("Reader error"));
-    QCOMPARE(owner.data(), &page);
+    QCOMPARE(message.title, QStringLiteral("Reader error"));
+    QCOMPARE(message.owner.data(), &page);
     QVERIFY(!watchdog.fired());
 }
 

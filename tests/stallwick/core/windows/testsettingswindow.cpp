@@ -124,6 +124,7 @@ private slots:
     void languageButtons();
     void processWindow();
     void screenshots();
+    void endsWithItsButton();
     void saveFailureBelongsToTheWindow_data();
     void saveFailureBelongsToTheWindow();
 
@@ -400,6 +401,25 @@ void TestSettingsWindow::screenshots()
     QVERIFY(WindowLook::saveScreenshot(window.get(), QStringLiteral("signin_settingswindow")));
 }
 
+// The sign-in shows the settings in place of its own window, long after
+// they were made: the window ends with "Save", whatever its fields asked for
+// before they were shown.
+void TestSettingsWindow::endsWithItsButton()
+{
+    StoreFixture core;
+    auto window = core.openWindow();
+    NewBaseWidget signIn;
+    signIn.setMinimumWidth(700);
+    signIn.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&signIn));
+    signIn.hide();
+    window->move(signIn.pos());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QPushButton *save = saveButton(*window);
+    QTRY_COMPARE(save->mapTo(window.get(), QPoint(0, save->height())).y(), window->height());
+}
+
 void TestSettingsWindow::saveFailureBelongsToTheWindow_data()
 {
     QTest::addColumn<bool>("otherWindowActive");
@@ -416,26 +436,13 @@ void TestSettingsWindow::saveFailureBelongsToTheWindow()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QWidget other;
-    if (otherWindowActive) {
-        other.show();
-        QVERIFY(FrameDriver::activate(&other));
-    } else {
-        QApplication::setActiveWindow(nullptr);
-        QVERIFY(!QApplication::activeWindow());
-    }
-    QPointer<QWidget> owner;
-    QString title;
+    QVERIFY(FrameDriver::makeActive(otherWindowActive ? &other : nullptr));
+    FrameDriver::OwnedMessage message;
     FrameDriver::Watchdog watchdog;
-    FrameDriver::later([&] {
-        auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
-        QVERIFY(dialog);
-        owner = dialog->ownerWindow();
-        title = dialog->headerWidget()->title();
-        emit dialog->closeClicked();
-    });
+    FrameDriver::noteOwnerOfNext<NewDialogWidget>(&message);
     window->showSaveFailure(QStringLiteral("/nowhere/proxy.key"));
-    QCOMPARE(title, QStringLiteral("Settings not saved"));
-    QCOMPARE(owner.data(), window.get());
+    QCOMPARE(message.title, QStringLiteral("Settings not saved"));
+    QCOMPARE(message.owner.data(), window.get());
     QVERIFY(!watchdog.fired());
 }
 
