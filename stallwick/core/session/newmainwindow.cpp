@@ -9,13 +9,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QTimer>
 
 namespace {
 
@@ -211,15 +212,12 @@ void NewMainWindow::setBusy(bool busy)
 {
     if (busy) {
         if (isEnabled())
-            m_focusBeforeBusy = focusWidget();
+            m_focusKeeper.note(this);
         setEnabled(false);
         return;
     }
     setEnabled(true);
-    QWidget *focus = m_focusBeforeBusy ? m_focusBeforeBusy.data() : m_lineEditSearch;
-    m_focusBeforeBusy = nullptr;
-    if (focus->isEnabled() && focus->isVisibleTo(this))
-        focus->setFocus(Qt::OtherFocusReason);
+    m_focusKeeper.giveBack(m_lineEditSearch);
 }
 
 void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)

@@ -1,9 +1,10 @@
 #ifndef STALLWICK_CORE_NEWMAINWINDOW_H
 #define STALLWICK_CORE_NEWMAINWINDOW_H
 
+#include "panelry/focuskeeper.h"
+
 #include <QFrame>
 #include <QImage>
-#include <QPointer>
 
 class AnimatonSliderWidget;
 class PaginatorWidget;
@@ -98,7 +99,7 @@ private:
     AnimatonSliderWidget *m_overlay = nullptr;
     QImage m_blurredPicture;
     QTimer *m_settleTimer = nullptr;
-    QPointer<QWidget> m_focusBeforeBusy;
+    FocusKeeper m_focusKeeper;
 };
 
 #endif

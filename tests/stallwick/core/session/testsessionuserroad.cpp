@@ -11,6 +11,7 @@
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
 #include "panelry/abstractfieldview.h"
+#include "panelry/lineeditinputfieldview.h"
 #include "panelry/newbasewidget.h"
 #include "panelry/newdialogwidget.h"
 #include "platform/ledgerpane/pointitemlistview.h"
@@ -21,12 +22,14 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -119,6 +122,8 @@ private slots:
     void cleanup();
     void userRoad_data();
     void userRoad();
+    void cardPageOfTheUser_data();
+    void cardPageOfTheUser();
     void refusedCreate_data();
     void refusedCreate();
     void failedKeyUpdateKeepsTheOldKeys_data();
@@ -434,6 +439,61 @@ void TestSessionUserRoad::userRoad()
             QString::fromUtf8(
                 readFileBytes(QStringLiteral("%1/u%2_Anna_Li.public.key").arg(userFolder, login))));
     }
+}
+
+void TestSessionUserRoad::cardPageOfTheUser_data()
+{
+    QTest::addColumn<int>("point");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("keyNote");
+
+    QTest::newRow("rsa_sha512 edited without a new key")
+        << RsaPoint << int(SignatureType::RsaSha512) << true
+        << "The key will not be written: no new key was made for this user.";
+    QTest::newRow("capi made with a new key")
+        << CapiPoint << int(SignatureType::Capi) << false
+        << "The key will not be written: the key has 148 bytes, the card's key record holds 32.";
+    QTest::newRow("pwd, no key") << CapiPoint << int(SignatureType::Pwd) << false << "";
+}
+
+// The card page opens with the keyboard in its PIN field and tells, before
+// anything is written, whether the card will carry the user's key.
+void TestSessionUserRoad::cardPageOfTheUser()
+{
+    QFETCH(int, point);
+    QFETCH(int, kind);
+    QFETCH(bool, edited);
+    QFETCH(QString, keyNote);
+
+    const bool keyKind = kind != int(SignatureType::Pwd);
+    DialogWatch dialogs;
+    UserView *form = openNewUserForm(point);
+    QVERIFY(form);
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Type(kind),
+        QStringLiteral("Secret-7x"), Options { keyKind, false, false, !edited });
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+    if (edited) {
+        form = openUserForm(point, 0);
+        QVERIFY(form);
+        announced.clear();
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldPassword"))
+            ->setValue(QStringLiteral("Secret-8y"));
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldSmartCard"))->setValue(true);
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+    }
+
+    auto *card = core->mainWindow()->findChild<NewSmartCardWindow *>();
+    QVERIFY(card);
+    QTRY_VERIFY(card->isVisible());
+    QVERIFY(card->isWriteMode());
+    const QString log = card->findChild<QTextEdit *>()->toPlainText();
+    QCOMPARE(log.mid(log.lastIndexOf(QLatin1Char('\n')) + 1), keyNote);
+    auto *pinEditor = card->findChild<LineEditInputFieldView *>()->findChild<QLineEdit *>();
+    QTRY_COMPARE(core->mainWindow()->focusWidget(), pinEditor);
 }
 
 void TestSessionUserRoad::refusedCreate_data()
