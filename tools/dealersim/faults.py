@@ -17,6 +17,8 @@ ACTIONS = {
     "drip",
     "huge",
     "deep",
+    "crowd",
+    "longtexts",
 }
 LISTENERS = {"dealer", "update"}
 # The update files are plain downloads: they can come late, never, slowly,
@@ -41,7 +43,7 @@ def checked_action(action):
     for key in ("code", "message", "body", "contentType", "reason"):
         if not isinstance(action.get(key, ""), str):
             raise FaultError("action.%s must be a string" % key)
-    for key in ("size", "depth"):
+    for key in ("size", "depth", "count"):
         count = action.get(key, 0)
         if not isinstance(count, int) or isinstance(count, bool) or count < 0:
             raise FaultError("action.%s must be a whole number" % key)
