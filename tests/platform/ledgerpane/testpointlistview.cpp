@@ -348,7 +348,7 @@ void TestPointListView::overrideStaysInItsCell_data()
 
     const QChar rlo(0x202E), rle(0x202B), rli(0x2067), pdi(0x2069);
     QTest::newRow("override") << rlo + QStringLiteral("exe.reklaw");
-    QTest::newRow("embedding") << rle + QStringLiteral("walker");
+    QTest::newRow("embedding") << rle + QStringLiteral("קופה");
     QTest::newRow("override with an isolate left open")
         << QString(rlo) + rli + QStringLiteral("walker");
     QTest::newRow("pop of an isolate never opened")
