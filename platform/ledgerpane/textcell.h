@@ -27,7 +27,7 @@ public:
     explicit TextCell(const char *name, QWidget *parent = nullptr);
     // A column of its own width, instead of the width the layout has left.
     void setColumnWidth(int width);
-    // The most characters of a text that are laid out; set before the text.
+    // The most characters of a text that are laid out.
     void setBound(int characters);
 
     void setText(const QString &text);
