@@ -19,6 +19,8 @@ ACTIONS = {
     "headers",
     "huge",
     "deep",
+    "crowd",
+    "longtexts",
 }
 LISTENERS = {"dealer", "update"}
 # The update files are plain downloads: they can come late, never, slowly,

@@ -1072,6 +1072,10 @@ Key:	%3
         <source>User list</source>
         <translation>Список пользователей</translation>
     </message>
+    <message>
+        <source>Users not shown: %1</source>
+        <translation>Не показано пользователей: %1</translation>
+    </message>
 </context>
 <context>
     <name>UserView</name>

@@ -357,6 +357,26 @@ class TestDealerServer(unittest.TestCase):
         for bad in ({"type": "huge", "size": -1}, {"type": "huge", "fill": ""}, {"type": "huge", "fill": "ё"}):
             self.assertEqual(self.server.control("POST", "/faults", {"action": bad})[0], 400)
 
+    def test_oversized_point_pages(self):
+        key = self.session_key()
+        page = "/api/v2/Points?includeUsers=true&skip=0&take=3"
+        crowd = {"method": "GET", "path": "points", "action": {"type": "crowd", "count": 1000}}
+        self.server.control("POST", "/faults", crowd)
+        crowded = json.loads(self.signed(key, "GET", page)[1])["Values"]
+        self.assertEqual(len(crowded[0]["Users"]), 1000)
+        self.assertEqual(crowded[0]["Users"][999]["Login"], "crowd1000")
+        normal = json.loads(self.signed(key, "GET", page)[1])["Values"]
+        self.assertEqual([p["Users"] for p in crowded[1:]], [p["Users"] for p in normal[1:]])
+
+        long_texts = {"method": "GET", "path": "points*", "times": 0, "action": {"type": "longtexts", "size": 5000, "fill": "ab"}}
+        self.server.control("POST", "/faults", long_texts)
+        for point in json.loads(self.signed(key, "GET", page)[1])["Values"]:
+            self.assertEqual(len(point["Title"]), 5000)
+            self.assertTrue(all(len(user["Name"]) == 5000 for user in point["Users"]))
+        one = self.signed(key, "GET", "/api/v2/Points/%d?includeUsers=true" % normal[0]["Id"])
+        self.assertEqual(len(json.loads(one[1])["Title"]), 5000, one)
+        self.assertEqual(self.server.control("POST", "/faults", {"action": {"type": "crowd", "count": -1}})[0], 400)
+
     def test_hostile_update_files(self):
         def update_fault(action):
             self.server.control("POST", "/faults", {"listener": "update", "action": action})
