@@ -58,16 +58,6 @@ void useKey(const RsaKey &key)
 
 } // namespace
 
-// OpenSSL's key decoders allocate and free a great many small blocks for every
-// input. With AddressSanitizer's default quarantine of 256 MB nearly every
-// allocation lands on a fresh page, and the page faults cost more than the
-// decoding. A quarantine of 16 MB still catches a block used soon after it was
-// freed, as a use after free inside the loader would be.
-extern "C" const char *__asan_default_options()
-{
-    return "quarantine_size_mb=16";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
