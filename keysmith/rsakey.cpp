@@ -118,14 +118,20 @@ EVP_PKEY *decodeFromBio(BIO *bio, int selection, RsaKey::Format format)
     return pkey;
 }
 
+// The buffer is as large as the file: a key file of a few kilobytes must not cost a
+// megabyte. A file that is larger than a key file may be, or that changes size while it is
+// read, is not read.
 QByteArray readKeyFile(const QString &path)
 {
     // Only a regular file is a key file.
     QFile file;
     if (!openRegularFileToRead(path, file))
         return {};
-    const QByteArray bytes = file.read(maxKeyFileSize + 1);
-    return bytes.size() > maxKeyFileSize ? QByteArray() : bytes;
+    const qint64 size = file.size();
+    if (size > maxKeyFileSize)
+        return {};
+    const QByteArray bytes = file.read(size + 1);
+    return bytes.size() == size ? bytes : QByteArray();
 }
 
 // Writes into a temporary file beside the target and renames it over the target only when every

@@ -108,6 +108,7 @@ QString Bench::setUp()
     m_backend->markReconnects = true;
     ESDK2::CardBackend::install(m_backend);
     m_page = std::make_unique<NewSmartCardWindow>();
+    rig.follow(m_page->findChild<KorvanePosSCard *>());
     m_card = std::make_unique<KorvanePosSCard>();
     m_card->setProfilePath(profile);
     m_pinList = m_home.filePath(QStringLiteral("layer/StallwickPINS.txt"));

@@ -491,15 +491,23 @@ bool KorvanePosSCard::hasKorvaneLayout() const
     return true;
 }
 
-// A record of zeros reads as an empty text.
+// A record of zeros reads as an empty text. A record of another length than
+// its file's is no record of ours: its text would be cut or run on.
 bool KorvanePosSCard::readRecords(QStringList &texts)
 {
     const QList<ESDK2::FileInfo> files = m_scard->filesInfo();
     for (int i = 0; i < files.size(); ++i) {
         const auto read = [this, i, &files, &texts] {
-            const QByteArray record = m_scard->readRecord(i, 0, files[i].recordLength);
+            const int length = int(files[i].recordLength);
+            const QByteArray record = m_scard->readRecord(i, 0, uint(length));
             texts << m_scard->safeArrayHelper.ByteArray2StrA(record);
-            return !record.isEmpty();
+            if (record.size() == length)
+                return true;
+            if (!record.isEmpty())
+                m_stepReason = tr("the card answered %1 bytes for a record of %2")
+                                   .arg(record.size())
+                                   .arg(length);
+            return false;
         };
         if (!runStep(tr(readRecordLines[i]), read))
             return false;

@@ -213,6 +213,9 @@ QByteArray Acos3Card::readRecord(const Command &command)
     const QByteArray &record = records->at(command.p1);
     if (command.p3 == 0 || command.p3 > record.size())
         return status(0x6700);
+    const int faultyLength = m_selected < 0xFF00 ? m_options.userRecordAnswerLength : 0;
+    if (faultyLength > 0)
+        return record.leftJustified(faultyLength, '\0', true) + status(0x9000);
     return record.left(command.p3) + status(0x9000);
 }
 

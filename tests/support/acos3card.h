@@ -18,6 +18,9 @@ public:
         QByteArray serial = QByteArray::fromHex("4143533300000001");
         int memoryKb = 32;
         int maxTries = 8;
+        // A faulty card: every read of a user file record answers with this
+        // many bytes, whatever length was asked for; 0 answers as asked.
+        int userRecordAnswerLength = 0;
     };
 
     struct UserFile

@@ -65,14 +65,19 @@ bool parse(const QCoreApplication &application, Options &options, QString &error
         QStringLiteral("0"));
     const QCommandLineOption state(QStringLiteral("state"),
         QStringLiteral("File that keeps the card between runs."), QStringLiteral("file"));
+    const QCommandLineOption recordAnswer(QStringLiteral("user-record-bytes"),
+        QStringLiteral("Answer every read of a user file record with this many bytes, "
+                       "whatever was asked for (a faulty card); 0: as asked."),
+        QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption wait(QStringLiteral("connect-timeout"),
         QStringLiteral("Milliseconds to wait for the driver."), QStringLiteral("ms"),
         QStringLiteral("10000"));
-    parser.addOptions(
-        { host, port, issuer, profile, serial, memory, dieAfter, delay, state, wait });
+    parser.addOptions({ host, port, issuer, profile, serial, memory, dieAfter, delay, state,
+        recordAnswer, wait });
     parser.process(application);
 
-    bool portOk = false, memoryOk = false, dieOk = false, delayOk = false, waitOk = false;
+    bool portOk = false, memoryOk = false, dieOk = false, delayOk = false, waitOk = false,
+         answerOk = false;
     options.host = parser.value(host);
     options.port = parser.value(port).toUShort(&portOk);
     options.card.issuerCode = parser.value(issuer).toLatin1();
@@ -85,9 +90,11 @@ bool parse(const QCoreApplication &application, Options &options, QString &error
     options.settings.delayMs = parser.value(delay).toInt(&delayOk);
     options.settings.stateFile = parser.value(state);
     options.connectTimeoutMs = parser.value(wait).toInt(&waitOk);
-    if (!portOk || !memoryOk || !dieOk || !delayOk || !waitOk || options.card.memoryKb <= 0
-        || options.card.memoryKb > 255 || options.settings.dieAfter < 0
-        || options.settings.delayMs < 0)
+    options.card.userRecordAnswerLength = parser.value(recordAnswer).toInt(&answerOk);
+    if (!portOk || !memoryOk || !dieOk || !delayOk || !waitOk || !answerOk
+        || options.card.memoryKb <= 0 || options.card.memoryKb > 255
+        || options.settings.dieAfter < 0 || options.settings.delayMs < 0
+        || options.card.userRecordAnswerLength < 0)
         error = QStringLiteral("a number option is out of range");
     else if (options.card.issuerCode.size() != 8)
         error = QStringLiteral("the issuer code must have 8 characters");

@@ -49,12 +49,16 @@ quint16 freePortPair()
     return 0;
 }
 
-// The state of one reader as pcscd sees it: -1 unknown, 0 empty, 1 card.
-int readerState(const QString &reader)
+enum ReaderState { Unknown = -1, Empty, CardAnswered, CardMute };
+
+// The state of one reader as pcscd sees it. A card that pcscd has not
+// powered, or whose answer to reset it has not read, is mute: no program
+// can use it yet.
+ReaderState readerState(const QString &reader)
 {
     SCARDCONTEXT context = 0;
     if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
-        return -1;
+        return Unknown;
     const QByteArray name = reader.toUtf8();
     SCARD_READERSTATE state {};
     state.szReader = name.constData();
@@ -63,8 +67,11 @@ int readerState(const QString &reader)
     SCardReleaseContext(context);
     if ((result != SCARD_S_SUCCESS && result != SCARD_E_TIMEOUT)
         || (state.dwEventState & (SCARD_STATE_UNKNOWN | SCARD_STATE_IGNORE)))
-        return -1;
-    return (state.dwEventState & SCARD_STATE_PRESENT) ? 1 : 0;
+        return Unknown;
+    if (!(state.dwEventState & SCARD_STATE_PRESENT))
+        return Empty;
+    const bool mute = (state.dwEventState & SCARD_STATE_MUTE) || state.cbAtr == 0;
+    return mute ? CardMute : CardAnswered;
 }
 
 // The daemon and the card go when the program that started them goes, even
@@ -80,21 +87,24 @@ void startBound(QProcess &process, const QString &program, const QStringList &ar
         QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), program } + arguments);
 }
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+// With events, the thread's event loop runs meanwhile.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs, bool events = false)
 {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QThread::msleep(50);
+        if (events)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(events ? 10 : 50);
     }
     return true;
 }
 
 } // namespace
 
-PcscRig::PcscRig() = default;
+PcscRig::PcscRig() : m_hearing(readerName()) { }
 
 PcscRig::~PcscRig()
 {
@@ -175,7 +185,7 @@ bool PcscRig::waitForReader(int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (readerState(readerName()) >= 0)
+        if (readerState(readerName()) != Unknown)
             return true;
         if (m_daemon.waitForFinished(50))
             return false;
@@ -183,15 +193,27 @@ bool PcscRig::waitForReader(int timeoutMs)
     return false;
 }
 
-bool PcscRig::waitForCard(bool present, int timeoutMs) const
+bool PcscRig::waitForCard(bool present, int timeoutMs)
 {
+    const ReaderState state = present ? CardAnswered : Empty;
+    const CardHearing::Heard heard = present ? CardHearing::Inserted : CardHearing::Removed;
+    const bool following = m_hearing.isListening();
     return waitUntil(
-        [this, present] { return readerState(readerName()) == int(present); }, timeoutMs);
+        [&] {
+            return readerState(readerName()) == state
+                && (!m_hearing.isListening() || m_hearing.heard() == heard);
+        },
+        timeoutMs, following);
 }
 
 bool PcscRig::cardInserted() const
 {
-    return readerState(readerName()) == 1;
+    return readerState(readerName()) == CardAnswered;
+}
+
+void PcscRig::follow(QObject *program)
+{
+    m_hearing.listenTo(program);
 }
 
 QString PcscRig::insertCard(const QStringList &options)
@@ -204,7 +226,9 @@ QString PcscRig::insertCard(const QStringList &options)
         return QStringLiteral("the card program does not start");
     if (!waitForCard(true, waitMs)) {
         stopProcess(m_card);
-        return QStringLiteral("pcscd does not see the card");
+        return m_hearing.isListening() && cardInserted()
+            ? QStringLiteral("the program under test does not hear of the card")
+            : QStringLiteral("pcscd does not see the card");
     }
     return QString();
 }

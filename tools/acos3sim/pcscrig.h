@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/acos3sim/cardhearing.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,11 +27,18 @@ public:
     QString readerName() const;
 
     // Starts a card process with these extra options and waits until pcscd
-    // sees the card; returns an error text, or an empty text.
+    // has powered the card and read its answer to reset; returns an error
+    // text, or an empty text.
     QString insertCard(const QStringList &options = QStringList());
     // Stops the card process and waits until pcscd sees the reader empty.
     void pullCard();
     bool cardInserted() const;
+    // A program under test hears of cards only when its monitoring has looked,
+    // on this thread's event loop. While it is followed (its card session or
+    // card layer, followed before it first looks), insertCard and pullCard
+    // let the event loop run until the program has heard of the change too.
+    // Null follows nobody.
+    void follow(QObject *program);
 
     static QString cardProgram();
 
@@ -37,7 +46,7 @@ private:
     QString readerConfiguration(quint16 port) const;
     QString launchDaemon();
     bool waitForReader(int timeoutMs);
-    bool waitForCard(bool present, int timeoutMs) const;
+    bool waitForCard(bool present, int timeoutMs);
     static void stopProcess(QProcess &process);
 
     std::unique_ptr<QTemporaryDir> m_directory;
@@ -46,4 +55,5 @@ private:
     QProcess m_daemon;
     QProcess m_card;
     quint16 m_port = 0;
+    CardHearing m_hearing;
 };

@@ -278,6 +278,10 @@
         <translation>смарт-карта отказала</translation>
     </message>
     <message>
+        <source>the card answered %1 bytes for a record of %2</source>
+        <translation>смарт-карта ответила %1 байтами на запись длиной %2</translation>
+    </message>
+    <message>
         <source>the card was taken out of the reader</source>
         <translation>смарт-карта извлечена из карт-ридера</translation>
     </message>

@@ -84,6 +84,8 @@ private slots:
     void pinListEntries();
     void readBack();
     void wrongPinReadsNothing();
+    void recordsOfAnotherLengthFailTheRead_data();
+    void recordsOfAnotherLengthFailTheRead();
     void foreignCardsGetNoPin_data();
     void foreignCardsGetNoPin();
     void noSecretInAnyText();
@@ -531,6 +533,40 @@ void TestKorvanePosSCard::wrongPinReadsNothing()
     QVERIFY(!card.readUserData(reader, QStringLiteral("1234567"), read));
     QCOMPARE(m_lines.last(), QStringLiteral("PIN empty or less important 8 digit!"));
     QCOMPARE(m_backend->commandCount(), 0);
+}
+
+void TestKorvanePosSCard::recordsOfAnotherLengthFailTheRead_data()
+{
+    QTest::addColumn<int>("answered");
+    for (int length : { 3, 31, 33, 300 })
+        QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(length))) << length;
+}
+
+// A faulty card that answers the PIN and every read with status 90 00, but
+// with records shorter or longer than the 32 bytes asked for.
+void TestKorvanePosSCard::recordsOfAnotherLengthFailTheRead()
+{
+    QFETCH(int, answered);
+    Acos3Card::Options faulty = CardTestKit::blankCard();
+    faulty.userRecordAnswerLength = answered;
+    m_backend->removeCard(reader);
+    m_backend->insertCard(reader, std::make_shared<Acos3Card>(faulty));
+    KorvanePosSCard card;
+    QVERIFY(write(card));
+    connect(&card, &KorvanePosSCard::currentAction, this,
+        [this](const QString &line) { m_lines << line; });
+    CardUserData read;
+    QVERIFY(!card.readUserData(reader, pin, read));
+    QCOMPARE(card.lastError(),
+        QStringLiteral(
+            "Reading the card failed at \"Read Point id\": the card answered %1 bytes for a "
+            "record of 32")
+            .arg(answered));
+    QCOMPARE(m_lines.last(), card.lastError());
+    QVERIFY(!m_lines.contains("Read scard complite"));
+    for (const QString &field : { read.pointId, read.login, read.password, read.key, read.pin })
+        QVERIFY(field.isEmpty());
+    QCOMPARE(m_backend->connectionCount(), 0);
 }
 
 void TestKorvanePosSCard::foreignCardsGetNoPin_data()

@@ -3,8 +3,8 @@
 // with hand-written commands.
 
 #include "cardtestkit.h"
-#include "fakebackend.h"
 #include "dialogcatcher.h"
+#include "fakebackend.h"
 #include "framedriver.h"
 #include "scriptor.h"
 #include "testhome.h"
@@ -55,6 +55,8 @@ private slots:
     void readWithTheButton();
     void anotherProfileStopsAtTheIssuerCode();
     void pinListByteForByte();
+    void recordsOfAnotherLengthFailTheRead_data();
+    void recordsOfAnotherLengthFailTheRead();
     // Last: after a card died in the middle of a command, vpcd takes seconds
     // to take the next one.
     void cardDyingDuringTheCodes();
@@ -217,6 +219,35 @@ void TestSmartCardOverPcscd::anotherProfileStopsAtTheIssuerCode()
         QStringList { "63 C6" });
 }
 
+void TestSmartCardOverPcscd::recordsOfAnotherLengthFailTheRead_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::newRow("3 bytes") << 3;
+    QTest::newRow("300 bytes") << 300;
+}
+
+// A faulty card that answers every record read with status 90 00 but not
+// with the 32 bytes asked for: the page tells the read failed.
+void TestSmartCardOverPcscd::recordsOfAnotherLengthFailTheRead()
+{
+    QFETCH(int, answered);
+    const QString error
+        = insertCard({ QStringLiteral("--user-record-bytes"), QString::number(answered) });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    NewSmartCardWindow page;
+    DialogCatcher dialogs;
+    QVERIFY2(writeWithPage(page, dialogs), qPrintable(dialogs.seen.join('\n')));
+    page.setReadMode();
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    emit page.buttonClicked();
+    QCOMPARE(dialogs.seen,
+        QStringList { QStringLiteral("Reading the card failed at \"Read Point id\": the card "
+                                     "answered %1 bytes for a record of 32")
+                          .arg(answered) });
+    const QString log = page.findChild<QTextEdit *>()->toPlainText();
+    QVERIFY2(!log.contains(QStringLiteral("Data from smart card:")), qPrintable(log));
+}
+
 // How many commands the card gets before the line is shown, counted on the
 // in-memory card with the same profile.
 int TestSmartCardOverPcscd::commandsBeforeLine(const QString &line)
@@ -251,6 +282,7 @@ void TestSmartCardOverPcscd::cardDyingDuringTheCodes()
     const QString error = insertCard({ QStringLiteral("--die-after"), QString::number(dieAfter) });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     NewSmartCardWindow page;
+    m_rig.follow(page.findChild<KorvanePosSCard *>());
     DialogCatcher dialogs;
     QElapsedTimer clock;
     clock.start();
