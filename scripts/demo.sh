@@ -1,7 +1,11 @@
 # Sourced by scripts/run.sh and by the whole-program smoke test: the local
 # dealer server and a home of the program's own under a demo folder.
 #
-#   demo_start_server ROOT DEMO   starts tools/dealersim with its state in DEMO/dealersim;
+#   demo_lock DEMO                takes DEMO/dealersim/lock for this shell (file descriptor
+#                                 DEMO_LOCK) and the server it starts; refuses, with a
+#                                 message, while another demo holds it.
+#   demo_start_server ROOT DEMO   takes the lock, then starts tools/dealersim with its state
+#                                 in DEMO/dealersim, its store kept there from run to run;
 #                                 sets DEMO_API_PORT, DEMO_UPDATE_HOST, DEMO_CONTROL_PORT,
 #                                 DEMO_CA_FILE, DEMO_CONSOLE and DEMO_SERVER_PID. The server
 #                                 stops when this shell ends (its standard input closes);
@@ -21,17 +25,33 @@ DEMO_KEY_PASSWORD=demo-oper1
 DEMO_SMS_LOGIN=smsoper
 DEMO_SMS_PASSWORD=demo-sms
 
-demo_start_server() {
-    local root="$1" demo="$2"
+demo_lock() {
+    local demo="$1"
+    [ -n "${DEMO_LOCK:-}" ] && return 0
     local state="$demo/dealersim"
     mkdir -p "$state"
     chmod 700 "$demo" "$state"
+    exec {DEMO_LOCK}>>"$state/lock"
+    if ! flock -n "$DEMO_LOCK"; then
+        exec {DEMO_LOCK}>&-
+        DEMO_LOCK=
+        echo "The demo in $demo is already running, with its local dealer server" \
+            "(another scripts/run.sh). Close that Stallwick first: one demo folder serves" \
+            "one run at a time." >&2
+        return 1
+    fi
+}
+
+demo_start_server() {
+    local root="$1" demo="$2"
+    local state="$demo/dealersim"
+    demo_lock "$demo" || return 1
     local fifo="$state/stdin"
     rm -f "$fifo" "$state/server.json"
     mkfifo -m 600 "$fifo"
     DEMO_CONSOLE="$state/console.log"
     PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$root/tools/dealersim/dealersim.py" \
-        --state "$state" --port 0 --control-port 0 --update-port 0 --watch-stdin \
+        --state "$state" --persist --port 0 --control-port 0 --update-port 0 --watch-stdin \
         < "$fifo" > "$state/server.json" 2> "$DEMO_CONSOLE" &
     DEMO_SERVER_PID=$!
     # The server reads this end; it stops when this shell goes, however it goes.

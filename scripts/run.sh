@@ -11,18 +11,21 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
+# shellcheck source=scripts/demo.sh
+source "$root/scripts/demo.sh"
+demo="$root/build/demo"
+# One demo at a time: its server keeps what is done in it under build/demo/.
+demo_lock "$demo"
+
 # The program, the settings writer of the demo home, and the virtual card
 # for trying the smart-card window with pcscd's vpcd reader.
 "$root/scripts/build.sh" --target stallwick --target demosettings --target acos3sim
 
-# shellcheck source=scripts/demo.sh
-source "$root/scripts/demo.sh"
-demo="$root/build/demo"
 trap demo_stop_server EXIT
 demo_start_server "$root" "$demo"
 demo_prepare_home "$root" "$demo"
 demo_print_credentials "$demo"
 
 status=0
-"$root/build/bin/stallwick" "$@" {DEMO_SERVER_STDIN}>&- || status=$?
+"$root/build/bin/stallwick" "$@" {DEMO_SERVER_STDIN}>&- {DEMO_LOCK}>&- || status=$?
 exit "$status"

@@ -58,7 +58,8 @@ QStringList IncludeChecker::sources() const
 
 QStringList IncludeChecker::violationsIn(const QString &source) const
 {
-    static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
+    static const QRegularExpression includeLine(
+        QStringLiteral("^\\s*#\\s*include\\s*(\"([^\"]+)\"|<([^>]+)>)"));
     QStringList found;
     QFile file(QDir(root).filePath(source));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -68,14 +69,27 @@ QStringList IncludeChecker::violationsIn(const QString &source) const
         const QRegularExpressionMatch match = includeLine.match(in.readLine());
         if (!match.hasMatch())
             continue;
-        const QString problem = violation(source, match.captured(1));
+        const bool angled = match.capturedLength(3) > 0;
+        const QString include = match.captured(angled ? 3 : 2);
+        if (angled && !namesOwnFolder(include))
+            continue;
+        const QString problem = violation(source, include, match.captured(1));
         if (!problem.isEmpty())
             found << QStringLiteral("%1:%2: %3").arg(source).arg(lineNumber).arg(problem);
     }
     return found;
 }
 
-QString IncludeChecker::violation(const QString &source, const QString &include) const
+// An angle-bracket include is the project's own when its first part is a
+// folder at the top of the tree; system and Qt headers are not.
+bool IncludeChecker::namesOwnFolder(const QString &include) const
+{
+    const QString top = include.section(QLatin1Char('/'), 0, 0);
+    return include.contains(QLatin1Char('/')) && QFileInfo(QDir(root).filePath(top)).isDir();
+}
+
+QString IncludeChecker::violation(
+    const QString &source, const QString &include, const QString &written) const
 {
     const QString from = rules.folderOf(source);
     if (from.isEmpty())
@@ -84,15 +98,15 @@ QString IncludeChecker::violation(const QString &source, const QString &include)
         return QString();
     const QString target = resolve(source, include);
     if (target.isEmpty())
-        return QStringLiteral("\"%1\" is not found").arg(include);
+        return QStringLiteral("%1 is not found").arg(written);
     const QString to = rules.folderOf(target);
     if (to.isEmpty())
-        return QStringLiteral("\"%1\" lies in a folder without a rule").arg(include);
+        return QStringLiteral("%1 lies in a folder without a rule").arg(written);
     if (rules.mayInclude(from, to))
         return QString();
     const QStringList allowed = rules.allowedFrom(from);
-    return QStringLiteral("\"%1\" is in %2/, which %3/ may not include (it may include %4)")
-        .arg(include, to, from,
+    return QStringLiteral("%1 is in %2/, which %3/ may not include (it may include %4)")
+        .arg(written, to, from,
              allowed.isEmpty() ? QStringLiteral("only its own folder")
                                : allowed.join(QStringLiteral("/, ")) + QLatin1Char('/'));
 }

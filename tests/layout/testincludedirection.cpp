@@ -102,6 +102,13 @@ void TestIncludeDirection::checkerNamesWhatItRefuses_data()
         << with({{"low/x.cpp", "// one\n#include \"low/a.h\"\n  #  include \"high/b.h\"\n"}})
         << QStringList{"low/x.cpp:3: \"high/b.h\" is in high/, which low/ may not include "
                        "(it may include only its own folder)"};
+    QTest::newRow("angle brackets: the tree's own folders checked, system headers not")
+        << with({{"low/x.cpp", "#include <QString>\n#include <openssl/rsa.h>\n"
+                               "#include <low/a.h>\n#include <high/b.h>\n"},
+                 {"high/x.cpp", "#include <low/gone.h>\n"}})
+        << QStringList{"high/x.cpp:1: <low/gone.h> is not found",
+                       "low/x.cpp:4: <high/b.h> is in high/, which low/ may not include "
+                       "(it may include only its own folder)"};
     QTest::newRow("a sub-folder is a folder of its own")
         << with({{"high/part/x.cpp", "#include \"high/b.h\"\n"}})
         << QStringList{"high/part/x.cpp:1: \"high/b.h\" is in high/, which high/part/ may not "

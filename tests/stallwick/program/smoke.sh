@@ -3,7 +3,8 @@
 # scripts/run.sh: the versions file is fetched and the sign-in window is
 # mapped (screenshot); with the update host unreachable, Enter on the error
 # dialog ends the program with a non-zero exit code; a versions file 30,000
-# elements deep still leads to the sign-in window.
+# elements deep still leads to the sign-in window, which signs the remembered
+# key operator in.
 #   smoke.sh SOURCE_DIR BIN_DIR SCREENSHOT_DIR
 # Exit code 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
@@ -42,6 +43,21 @@ control="http://127.0.0.1:$DEMO_CONTROL_PORT"
 # Waits up to a minute for a visible window of the program; its id.
 program_window() {
     timeout 60 xdotool search --sync --onlyvisible --pid "$program_pid" 2>/dev/null | head -n 1
+}
+
+# Waits up to a minute for the server to have answered a sign-in of the key
+# operator (the first of this test); the update check's dialogs never send one.
+signed_in() {
+    for _ in $(seq 1 600); do
+        curl -s "$control/requests" | /usr/bin/python3 -c '
+import json, sys
+sys.exit(not any(entry.get("path", "").lower().endswith("/session") and entry.get("status") == 200
+                 and entry.get("operator") == sys.argv[1] for entry in json.load(sys.stdin)["requests"]))
+' "$DEMO_NUMBER/$DEMO_KEY_LOGIN" && return 0
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
 
 # 1. The update check passes and the sign-in window comes.
@@ -94,8 +110,14 @@ kill -0 "$program_pid" 2>/dev/null || fail "the program ended after a deep versi
 import -window root "$screenshots/program_deep_versions_xvfb.png" || fail "no screenshot"
 curl -s "$control/requests" | grep -q '"listener": "update".*"type": "deep"' \
     || fail "the deep versions file was not fetched"
+# The window is the sign-in window itself: with the key operator remembered,
+# the password and Enter sign in.
+xdotool windowfocus --sync "$window" type --delay 20 "$DEMO_KEY_PASSWORD"
+xdotool key Return
+signed_in || fail "the window after a deep versions file is not the sign-in window:" \
+    "the password and Enter signed nobody in"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null
 program_pid=
 echo "PASS: sign-in window after the update check; exit code $status after a failed one;" \
-    "sign-in window after a versions file 30,000 elements deep"
+    "sign-in window, and a sign-in from it, after a versions file 30,000 elements deep"
