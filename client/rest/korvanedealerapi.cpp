@@ -2,6 +2,7 @@
 
 #include "client/iverificationcodeinputprocess.h"
 #include "client/iverificationcodeinputprocesscreater.h"
+#include "client/rest/jsonescape.h"
 #include "client/rest/jsonfields.h"
 #include "client/rest/readdocument.h"
 #include "client/rest/replyguard.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace Rest {
@@ -23,6 +25,9 @@ namespace {
 
 const QByteArray AuthorizationHeader = QByteArrayLiteral("Authorization");
 const QByteArray JsonContentType = QByteArrayLiteral("application/json");
+
+// A generous bound: session keys are a few dozen characters.
+constexpr int MaximumSessionKeySize = 1024;
 
 // Texts from the network go into the log as one line of bounded length.
 constexpr int LoggedBodyLimit = 4000;
@@ -40,7 +45,7 @@ QString escapedLine(const QString &text)
         else if (character.category() == QChar::Other_Control
             || character.category() == QChar::Separator_Line
             || character.category() == QChar::Separator_Paragraph)
-            line += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+            line += jsonUnicodeEscape(character);
         else
             line += character;
     }
@@ -104,6 +109,22 @@ bool isComplete(const Session &session)
     return !session.sessionKey.isEmpty();
 }
 
+// Whether a value read from an answer is of the form the client can use.
+template<class T> bool isWellFormed(const T &)
+{
+    return true;
+}
+
+// A session key goes into the Authorization header of every later request: it must be short
+// enough to cost nothing there and hold no character that a header value cannot carry.
+bool isWellFormed(const Session &session)
+{
+    if (session.sessionKey.toUtf8().size() > MaximumSessionKeySize)
+        return false;
+    return std::none_of(session.sessionKey.cbegin(), session.sessionKey.cend(),
+        [](QChar character) { return character.category() == QChar::Other_Control; });
+}
+
 bool isComplete(const Point &point)
 {
     return point.id != -1;
@@ -133,7 +154,7 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     if (parseError.error != QJsonParseError::NoError)
         return parseError.errorString();
     T read;
-    if (!readDocument(document, read))
+    if (!readDocument(document, read) || !isWellFormed(read))
         return QStringLiteral("Internal parse error");
     if (!isComplete(read))
         return QStringLiteral("Incomplete reply");
@@ -141,15 +162,16 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     return QString();
 }
 
-// The server's texts that are kept, and may be shown to the operator, without the secrets of the
-// request they answer.
-void hideSecrets(ServerError &error, const SecretMasker &masker)
+// What the log tells of a server error: its text, or, when the request carried credentials that
+// the text may repeat in any encoding, only the status and the server's code.
+QString serverErrorDescription(
+    const ServerError &error, const QByteArray &body, const Request &request)
 {
-    error.message = masker.masked(error.message);
-    for (FieldError &field : error.fields) {
-        for (QString &message : field.messages)
-            message = masker.masked(message);
-    }
+    if (!request.carriesCredentials())
+        return bodyText(body);
+    const QString code = error.code.isEmpty() ? QStringLiteral("no code")
+                                              : QStringLiteral("code ") + error.code;
+    return QStringLiteral("HTTP status %1, %2").arg(QString::number(error.httpStatus), code);
 }
 
 // Sorts a finished reply into the holder's error and value; returns the description for the
@@ -157,7 +179,7 @@ void hideSecrets(ServerError &error, const SecretMasker &masker)
 // that was ended for taking too long or growing too large, whatever its status.
 template<class T>
 QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder,
-    const QString &abortReason, const SecretMasker &masker)
+    const QString &abortReason)
 {
     Error &error = holder->error;
     if (!abortReason.isEmpty()) {
@@ -171,9 +193,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
-        hideSecrets(error.serverError, masker);
-        // A sign-in answer may echo what was sent; only the server's message is logged.
-        return std::is_same_v<T, Session> ? error.serverError.message : bodyText(body);
+        return serverErrorDescription(error.serverError, body, holder->request);
     }
     const QString problem = readValue(body, holder->value);
     if (!problem.isEmpty())
@@ -553,10 +573,10 @@ void KorvaneDealerAPI::onReplyFinished(
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     emit log(QStringLiteral("HTTP status: %1").arg(status), false);
-    if (!std::is_same_v<T, Session>)
+    if (!holder->request.carriesCredentials())
         logAbout(masker, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
     holder->error.networkError = reply->error();
-    const QString description = classify(reply, status, body, holder, abortReason, masker);
+    const QString description = classify(reply, status, body, holder, abortReason);
     if (holder->error.type != Error::NoError) {
         logAbout(masker,
             QStringLiteral("%1; Server error: %2; Description: ")
