@@ -1001,12 +1001,12 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog()
     for (const QString &form : echoedForms(password))
         QVERIFY2(outcome.contains(form), qPrintable(form));
 
+    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ password })), QStringList());
     QCOMPARE(lines.last(),
         QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
                        "code InvalidRequest"));
     for (const QString &line : qAsConst(lines))
         QVERIFY2(!line.startsWith("Data: "), qPrintable(line));
-    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ password })), QStringList());
 }
 
 void TestKorvaneDealerAPI::serverMessageReachesTheOperatorUnchanged_data()

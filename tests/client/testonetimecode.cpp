@@ -473,10 +473,10 @@ void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
     QCOMPARE(error.type, Rest::Error::ServerError);
     QVERIFY2(error.serverError.message.startsWith("Cannot"), qPrintable(lines.join("\n")));
     QVERIFY(!code.isEmpty());
+    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ code, password })), QStringList());
     QCOMPARE(lines.last(),
         QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
                        "code InvalidRequest"));
-    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ code, password })), QStringList());
     QTRY_VERIFY(processesReleased());
 }
 
