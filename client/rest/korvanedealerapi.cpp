@@ -109,6 +109,21 @@ bool isComplete(const Session &session)
     return !session.sessionKey.isEmpty();
 }
 
+bool isComplete(const Point &point)
+{
+    return point.id != -1;
+}
+
+bool isComplete(const UpdatedPoint &)
+{
+    return true;
+}
+
+bool isComplete(const User &user)
+{
+    return !user.login.isEmpty();
+}
+
 // Whether a value read from an answer is of the form the client can use.
 template<class T> bool isWellFormed(const T &)
 {
@@ -123,21 +138,6 @@ bool isWellFormed(const Session &session)
         return false;
     return std::none_of(session.sessionKey.cbegin(), session.sessionKey.cend(),
         [](QChar character) { return character.category() == QChar::Other_Control; });
-}
-
-bool isComplete(const Point &point)
-{
-    return point.id != -1;
-}
-
-bool isComplete(const UpdatedPoint &)
-{
-    return true;
-}
-
-bool isComplete(const User &user)
-{
-    return !user.login.isEmpty();
 }
 
 // Answers whose content nobody reads may come without a body.
@@ -169,8 +169,8 @@ QString serverErrorDescription(
 {
     if (!request.carriesCredentials())
         return bodyText(body);
-    const QString code = error.code.isEmpty() ? QStringLiteral("no code")
-                                              : QStringLiteral("code ") + error.code;
+    const QString code
+        = error.code.isEmpty() ? QStringLiteral("no code") : QStringLiteral("code ") + error.code;
     return QStringLiteral("HTTP status %1, %2").arg(QString::number(error.httpStatus), code);
 }
 

@@ -20,8 +20,8 @@ enum Escape {
 };
 
 // The ways of writing a string in JSON that servers use.
-const int JsonStyles[] = { Minimal, Slash, NonAscii, NonAscii | UpperHex,
-    Slash | NonAscii | Markup, Slash | NonAscii | Markup | UpperHex };
+const int JsonStyles[] = { Minimal, Slash, NonAscii, NonAscii | UpperHex, Slash | NonAscii | Markup,
+    Slash | NonAscii | Markup | UpperHex };
 
 QString unicodeEscape(QChar character, int escape)
 {

@@ -70,6 +70,28 @@ template<class T> QString summary(Rest::ApiReply<T> *pending)
     return summary(pending, [](const T &) { return 0; });
 }
 
+// Requests that carry a password, ending with their error's kind and the server's message.
+Operation signInWith(const QString &password)
+{
+    return [password](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
+        return summary(api.getSession(DealerServer::NorthIden, "oper1", password));
+    };
+}
+
+Operation newUserWith(const QString &password)
+{
+    return [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.createUser(session, 5, "kassa5_3", "K", password, "pwd", QByteArray()));
+    };
+}
+
+Operation newPasswordOf(const QString &password)
+{
+    return [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.changeUserPassword(session, 5, "kassa5_1", password));
+    };
+}
+
 template<class T> Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
 {
     const auto reply = waitForReply(pending);
@@ -969,19 +991,10 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog_data()
     QTest::addColumn<QString>("password");
 
     const QString password = QStringLiteral("Pa\"ss\\wörd/+<1>&' x");
-    QTest::newRow("sign-in") << Operation([password](Rest::KorvaneDealerAPI &api,
-                                              const Rest::Session &) {
-        return summary(api.getSession(DealerServer::NorthIden, "oper1", password));
-    }) << "session" << password;
-    QTest::newRow("new user") << Operation(
-        [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-            return summary(
-                api.createUser(session, 5, "kassa5_3", "K", password, "pwd", QByteArray()));
-        }) << "points/*/users" << password;
-    QTest::newRow("new password") << Operation(
-        [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-            return summary(api.changeUserPassword(session, 5, "kassa5_1", password));
-        }) << "points/*/users/*/password" << password;
+    QTest::newRow("sign-in") << signInWith(password) << "session" << password;
+    QTest::newRow("new user") << newUserWith(password) << "points/*/users" << password;
+    QTest::newRow("new password")
+        << newPasswordOf(password) << "points/*/users/*/password" << password;
 }
 
 // The server repeats the password in its error in every encoding a careless server uses. No list
@@ -1016,20 +1029,12 @@ void TestKorvaneDealerAPI::serverMessageReachesTheOperatorUnchanged_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("sign-in with a one-letter password")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
-               return summary(api.getSession(DealerServer::NorthIden, "oper1", "a"));
-           })
-        << "session" << "Wrong AgentName, login or password";
+        << signInWith("a") << "session" << "Wrong AgentName, login or password";
     QTest::newRow("new user with a one-letter password")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return summary(api.createUser(session, 5, "kassa5_3", "K", "s", "pwd", QByteArray()));
-           })
-        << "points/*/users" << "User kassa5_3: password is too short";
+        << newUserWith("s") << "points/*/users" << "User kassa5_3: password is too short";
     QTest::newRow("new password of another letter case")
-        << Operation([](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-               return summary(api.changeUserPassword(session, 5, "kassa5_1", "PASSWORD"));
-           })
-        << "points/*/users/*/password" << "The password must differ from the old password";
+        << newPasswordOf("PASSWORD") << "points/*/users/*/password"
+        << "The password must differ from the old password";
 }
 
 // A short password or one that differs only in letter case from words of the server's message

@@ -154,10 +154,12 @@ void TestRestClientAccess::unfitSessionKeyStartsNoSession()
     QVERIFY(waitFor(dataLoaded, 1));
     const QList<QJsonObject> sent = server.requestsSince(mark);
     QCOMPARE(methodsAndPaths(sent), QStringList { "GET Me" });
-    QCOMPARE(sent.at(0).value("authorization").toString(), QStringLiteral("Korvane , signature=***"));
+    QCOMPARE(
+        sent.at(0).value("authorization").toString(), QStringLiteral("Korvane , signature=***"));
     QCOMPARE(sent.at(0).value("session").toString(), QStringLiteral("unknown"));
     for (const QJsonValue &header : sent.at(0).value("headers").toArray())
-        QVERIFY2(!header.toArray().at(0).toString().startsWith("X-"), qPrintable(header.toArray().at(0).toString()));
+        QVERIFY2(!header.toArray().at(0).toString().startsWith("X-"),
+            qPrintable(header.toArray().at(0).toString()));
 }
 
 void TestRestClientAccess::untrustedCertificateReachesNothing()

@@ -39,9 +39,7 @@ inline QStringList echoedForms(const QString &secret)
         references += QStringLiteral("&#%1;").arg(unit);
         spaced += (spaced.isEmpty() ? QString() : QStringLiteral(" ")) + character;
         const bool plain = unit < 0x80 && character.isLetterOrNumber();
-        unicodeEscaped += plain
-            ? QString(character)
-            : QStringLiteral("\\u") + QStringLiteral("%1").arg(unit, 4, 16, QLatin1Char('0')).toUpper();
+        unicodeEscaped += plain ? QString(character) : QString::asprintf("\\u%04X", unit);
     }
     QString bytes;
     for (const char byte : secret.toUtf8()) {
