@@ -162,6 +162,16 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     return QString();
 }
 
+// The server's code as the log names it: a code is a word, and anything else may be a text.
+QString loggedCode(const QString &code)
+{
+    static const QRegularExpression word(QStringLiteral("\\A[A-Za-z0-9]{1,64}\\z"));
+    if (code.isEmpty())
+        return QStringLiteral("no code");
+    return word.match(code).hasMatch() ? QStringLiteral("code ") + code
+                                       : QStringLiteral("a code that is not a word");
+}
+
 // What the log tells of a server error: its text, or, when the request carried credentials that
 // the text may repeat in any encoding, only the status and the server's code.
 QString serverErrorDescription(
@@ -169,9 +179,8 @@ QString serverErrorDescription(
 {
     if (!request.carriesCredentials())
         return bodyText(body);
-    const QString code
-        = error.code.isEmpty() ? QStringLiteral("no code") : QStringLiteral("code ") + error.code;
-    return QStringLiteral("HTTP status %1, %2").arg(QString::number(error.httpStatus), code);
+    return QStringLiteral("HTTP status %1, %2")
+        .arg(QString::number(error.httpStatus), loggedCode(error.code));
 }
 
 // Sorts a finished reply into the holder's error and value; returns the description for the

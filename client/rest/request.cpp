@@ -9,7 +9,7 @@ namespace Rest {
 namespace {
 
 const QStringList CredentialMembers { QStringLiteral("Password"), QStringLiteral("NewPassword") };
-const QStringList SecretMembers = CredentialMembers + QStringList { QStringLiteral("PublicKey") };
+const QStringList KeyMembers { QStringLiteral("PublicKey") };
 
 // The values of the members named names, in object and the objects it holds.
 void addMembers(const QJsonObject &object, const QStringList &names, QStringList &values)
@@ -40,10 +40,9 @@ QString Request::typeName(Type type)
 
 QStringList Request::secrets() const
 {
-    QStringList found { session.sessionKey };
-    found << authorizationItem("signature=") << authorizationItem("otp=");
+    QStringList found { session.sessionKey, authorizationItem("signature=") };
     if (QJsonDocument::fromJson(body).isObject())
-        found << membersOfBody(body, SecretMembers);
+        found << membersOfBody(body, KeyMembers);
     else if (!body.isEmpty())
         found.append(QString::fromLatin1(body.toBase64()));
     found.removeAll(QString());

@@ -989,12 +989,21 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("password");
+    // The server's error code, and what the log says of it.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("logged");
 
     const QString password = QStringLiteral("Pa\"ss\\wörd/+<1>&' x");
-    QTest::newRow("sign-in") << signInWith(password) << "session" << password;
-    QTest::newRow("new user") << newUserWith(password) << "points/*/users" << password;
+    const QString code = QStringLiteral("InvalidRequest");
+    const QString named = QStringLiteral("code InvalidRequest");
+    QTest::newRow("sign-in") << signInWith(password) << "session" << password << code << named;
+    QTest::newRow("new user") << newUserWith(password) << "points/*/users" << password << code
+                              << named;
     QTest::newRow("new password")
-        << newPasswordOf(password) << "points/*/users/*/password" << password;
+        << newPasswordOf(password) << "points/*/users/*/password" << password << code << named;
+    QTest::newRow("password as the code")
+        << signInWith(password) << "session" << password << echoedForms(password).first()
+        << "a code that is not a word";
 }
 
 // The server repeats the password in its error in every encoding a careless server uses. No list
@@ -1005,10 +1014,13 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog()
     QFETCH(Operation, operation);
     QFETCH(QString, path);
     QFETCH(QString, password);
+    QFETCH(QString, code);
+    QFETCH(QString, logged);
 
     QStringList lines;
     const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
-    server.addFault({ { "path", path }, { "action", QJsonObject { { "type", "echoforms" } } } });
+    server.addFault({ { "path", path },
+        { "action", QJsonObject { { "type", "echoforms" }, { "code", code } } } });
     const QString outcome = operation(*api, session);
     QVERIFY2(outcome.startsWith("ServerError Cannot accept html "), qPrintable(outcome));
     for (const QString &form : echoedForms(password))
@@ -1016,8 +1028,8 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog()
 
     QCOMPARE(linesWithSecrets(lines, allEchoedForms({ password })), QStringList());
     QCOMPARE(lines.last(),
-        QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
-                       "code InvalidRequest"));
+        QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, ")
+            + logged);
     for (const QString &line : qAsConst(lines))
         QVERIFY2(!line.startsWith("Data: "), qPrintable(line));
 }
@@ -1038,19 +1050,22 @@ void TestKorvaneDealerAPI::serverMessageReachesTheOperatorUnchanged_data()
 }
 
 // A short password or one that differs only in letter case from words of the server's message
-// leaves that message as the server wrote it.
+// leaves that message as the server wrote it, and the log lines as they were written.
 void TestKorvaneDealerAPI::serverMessageReachesTheOperatorUnchanged()
 {
     QFETCH(Operation, operation);
     QFETCH(QString, path);
     QFETCH(QString, message);
 
-    const auto api = signedApi();
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
     server.addFault({ { "path", path },
         { "action",
             QJsonObject { { "type", "error" }, { "code", "InvalidRequest" },
                 { "message", message } } } });
     QCOMPARE(operation(*api, session), QStringLiteral("ServerError ") + message);
+    QVERIFY2(lines.first().contains(QStringLiteral("/api/v2/")), qPrintable(lines.first()));
+    QCOMPARE(lines.filter(QStringLiteral("***")), QStringList());
 }
 
 void TestKorvaneDealerAPI::sessionKeyMustFitAHeader_data()
