@@ -916,17 +916,9 @@ void TestKorvaneDealerAPI::echoedSecretsStayHidden_data()
     const QJsonObject inMessage { { "type", "echo" } };
     const QJsonObject asBody { { "type", "echo" }, { "status", 500 },
         { "body", "You sent: {request}" } };
-    const Operation signIn = [password](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
-        return summary(api.getSession(DealerServer::NorthIden, "oper1", password));
-    };
-    const Operation newPassword
-        = [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-              return summary(api.changeUserPassword(session, 5, "kassa5_1", password));
-          };
-    const Operation newUser = [password](
-                                  Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-        return summary(api.createUser(session, 5, "kassa5_3", "K", password, "pwd", QByteArray()));
-    };
+    const Operation signIn = signInWith(password);
+    const Operation newPassword = newPasswordOf(password);
+    const Operation newUser = newUserWith(password);
     const Operation dealer = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
         return summary(api.getDealerInfo(session));
     };
