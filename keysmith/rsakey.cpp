@@ -1,6 +1,7 @@
 #include "keysmith/rsakey.h"
 
 #include "keysmith/generationstop.h"
+#include "keysmith/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +13,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -121,30 +118,11 @@ EVP_PKEY *decodeFromBio(BIO *bio, int selection, RsaKey::Format format)
     return pkey;
 }
 
-// Only a regular file is a key file. Anything else (a FIFO, a device, a folder) is refused
-// before it is opened, and the open never waits, so that a file swapped for a FIFO meanwhile
-// cannot block the caller either.
-bool openRegularFile(const QString &path, QFile &file)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status = {};
-    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 QByteArray readKeyFile(const QString &path)
 {
+    // Only a regular file is a key file.
     QFile file;
-    if (!openRegularFile(path, file))
+    if (!openRegularFileToRead(path, file))
         return {};
     const QByteArray bytes = file.read(maxKeyFileSize + 1);
     return bytes.size() > maxKeyFileSize ? QByteArray() : bytes;

@@ -1,9 +1,7 @@
 #include "panelry/newbasedialogwidget.h"
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -96,11 +94,7 @@ bool NewBaseDialogWidget::eventFilter(QObject *watched, QEvent *event)
 
 QScreen *NewBaseDialogWidget::targetScreen() const
 {
-    if (m_owner)
-        return m_owner->screen();
-    if (QScreen *underCursor = QGuiApplication::screenAt(QCursor::pos()))
-        return underCursor;
-    return QGuiApplication::primaryScreen();
+    return m_owner ? m_owner->screen() : screenUnderCursor();
 }
 
 // On first showing, a window is sized from its size hint, in which a wrapped
@@ -130,11 +124,7 @@ void NewBaseDialogWidget::placeOverOwner(const QRect &area)
         return;
     // An owner hidden for the time of the dialog still marks its place.
     const bool overOwner = m_owner && m_owner->windowHandle();
-    QRect placed(QPoint(), frameGeometry().size());
-    placed.moveCenter(overOwner ? m_owner->frameGeometry().center() : area.center());
-    placed.moveLeft(qMax(area.left(), qMin(placed.left(), area.right() + 1 - placed.width())));
-    placed.moveTop(qMax(area.top(), qMin(placed.top(), area.bottom() + 1 - placed.height())));
-    move(placed.topLeft());
+    placeCentred(overOwner ? m_owner->frameGeometry().center() : area.center(), area);
     m_placedAt = pos();
     m_placed = true;
 }

@@ -4,13 +4,16 @@
 #include "panelry/newheaderwidget.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -279,6 +282,58 @@ void NewBaseWidget::setButtonToolTip(const QString &toolTip)
 QString NewBaseWidget::buttonToolTip() const
 {
     return m_pushButton->toolTip();
+}
+
+void NewBaseWidget::setVisible(bool visible)
+{
+    if (visible && isWindow() && !testAttribute(Qt::WA_Moved)) {
+        // Sized as it is about to be shown, so that its centre is known;
+        // still a size of nobody's choosing.
+        if (!testAttribute(Qt::WA_Resized)) {
+            adjustSize();
+            setAttribute(Qt::WA_Resized, false);
+        }
+        const QRect area = screenUnderCursor()->availableGeometry();
+        placeCentred(area.center(), area);
+    }
+    QFrame::setVisible(visible);
+}
+
+// A window is sized before it is shown, from what its fields ask for while
+// hidden; shown, they may ask for less, and the window would end in a blank
+// band under its buttons. A window whose size nobody chose follows the
+// height of its content.
+bool NewBaseWidget::event(QEvent *event)
+{
+    const bool result = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest && isWindow() && isVisible()
+        && !testAttribute(Qt::WA_Resized))
+        fitHeightToContent();
+    return result;
+}
+
+void NewBaseWidget::fitHeightToContent()
+{
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (needed > 0 && needed != height())
+        resize(width(), qMax(minimumHeight(), needed));
+    setAttribute(Qt::WA_Resized, false);
+}
+
+QScreen *NewBaseWidget::screenUnderCursor() const
+{
+    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void NewBaseWidget::placeCentred(const QPoint &centre, const QRect &area)
+{
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(centre);
+    placed.moveLeft(qMax(area.left(), qMin(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(qMax(area.top(), qMin(placed.top(), area.bottom() + 1 - placed.height())));
+    move(placed.topLeft());
 }
 
 bool NewBaseWidget::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,7 @@ class QHBoxLayout;
 class QLabel;
 class QMovie;
 class QPushButton;
+class QScreen;
 class QShortcut;
 class QStackedWidget;
 
@@ -22,6 +23,11 @@ class QStackedWidget;
 // compositing manager runs, a translucent pixel left unpainted shows black.
 // The row of the side buttons takes no room while both are hidden, so the
 // window ends with the main button.
+//
+// A window that neither its caller nor the operator has placed opens centred
+// on the screen under the cursor: without a window manager it would open at
+// the screen's top-left corner. A window whose size its caller did not set
+// ends where its content ends, also when its content changes height.
 class PANELRY_EXPORT NewBaseWidget : public QFrame
 {
     Q_OBJECT
@@ -65,6 +71,8 @@ public:
     void setButtonToolTip(const QString &toolTip);
     QString buttonToolTip() const;
 
+    void setVisible(bool visible) override;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
@@ -78,13 +86,21 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+    // The screen a window of its own opens on: the one under the cursor.
+    QScreen *screenUnderCursor() const;
+    // Moves the window so that its centre lies at centre, as far as area
+    // leaves room for it.
+    void placeCentred(const QPoint &centre, const QRect &area);
 
 private:
     void setupForm();
     QWidget *setupButtonPages();
     QHBoxLayout *setupBottomRow();
     void updateBottomRow();
+    void fitHeightToContent();
     void dragHeader(QEvent *event);
     QMovie *waitMovie();
 

@@ -34,21 +34,46 @@ constexpr int LoggedBodyLimit = 4000;
 constexpr int LoggedErrorLimit = 300;
 constexpr int LoggedUrlLimit = 4000;
 
+bool isHiddenInALine(uint code)
+{
+    switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Control and format characters are written as escapes, those beyond U+FFFF
+// as their two UTF-16 halves: a format character (a bidirectional override or
+// isolate, a zero-width mark, a byte order mark, a tag) would otherwise reorder
+// or hide what a reader of the log sees.
+QString escapedCharacter(uint code)
+{
+    if (code == '\n')
+        return QStringLiteral("\\n");
+    if (code == '\r')
+        return QStringLiteral("\\r");
+    QString character(QChar::requiresSurrogates(code) ? QChar::highSurrogate(code) : code);
+    if (QChar::requiresSurrogates(code))
+        character += QChar(QChar::lowSurrogate(code));
+    if (!isHiddenInALine(code))
+        return character;
+    QString escaped;
+    for (const QChar unit : character)
+        escaped += jsonUnicodeEscape(unit);
+    return escaped;
+}
+
 QString escapedLine(const QString &text)
 {
     QString line;
-    for (const QChar character : text) {
-        if (character == QLatin1Char('\n'))
-            line += QLatin1String("\\n");
-        else if (character == QLatin1Char('\r'))
-            line += QLatin1String("\\r");
-        else if (character.category() == QChar::Other_Control
-            || character.category() == QChar::Separator_Line
-            || character.category() == QChar::Separator_Paragraph)
-            line += jsonUnicodeEscape(character);
-        else
-            line += character;
-    }
+    const QVector<uint> codes = text.toUcs4();
+    for (const uint code : codes)
+        line += escapedCharacter(code);
     return line;
 }
 

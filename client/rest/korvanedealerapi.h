@@ -12,6 +12,7 @@
 #include "client/rest/phone.h"
 #include "client/rest/point.h"
 #include "client/rest/pointtype.h"
+#include "client/rest/replyguard.h"
 #include "client/rest/session.h"
 #include "client/rest/signaturetype.h"
 #include "client/rest/user.h"
@@ -49,8 +50,6 @@ class CLIENT_EXPORT KorvaneDealerAPI : public QObject
     Q_OBJECT
 
 public:
-    // How long a request may take from its start to the end of its answer.
-    static constexpr int DefaultRequestTimeout = 60000;
     // The largest answer taken, in bytes; a page of points is a few kilobytes.
     static constexpr qint64 MaximumAnswerSize = 16 * 1024 * 1024;
 
@@ -61,8 +60,9 @@ public:
     void setKeyPath(const QString &path);
     void setLanguage(const QString &code);
     void setVerificationCodeInputProcessCreater(IVerificationCodeInputProcessCreater *creater);
-    // A request not complete this long after its start, however steadily its answer comes,
-    // ends as a network error; so does an answer larger than MaximumAnswerSize.
+    // A request not complete this long after its start (ReplyGuard::DefaultDeadline unless
+    // set), however steadily its answer comes, ends as a network error; so does an answer
+    // larger than MaximumAnswerSize.
     void setRequestTimeout(int milliseconds);
 
     void applyLanguageHeader(QNetworkRequest &request) const;
@@ -161,7 +161,7 @@ private:
     Keysmith::RsaKey *key = nullptr;
     QString language;
     IVerificationCodeInputProcessCreater *creater = nullptr;
-    int requestTimeout = DefaultRequestTimeout;
+    int requestTimeout = ReplyGuard::DefaultDeadline;
 };
 
 } // namespace Rest

@@ -23,6 +23,9 @@ public:
     // Whether, and for which limit, the guard ended the reply.
     enum class Verdict { Kept, TooLarge, TooLate };
 
+    // How long a request to a server of ours may take, from its start to the end of its answer.
+    static constexpr int DefaultDeadline = 60000;
+
     ReplyGuard(QNetworkReply *reply, qint64 maximumSize);
 
     void setDeadline(int milliseconds);

@@ -6,6 +6,7 @@
 #include "platform/ledgerpane/listpictures.h"
 #include "platform/ledgerpane/listrowframe.h"
 #include "platform/ledgerpane/textcell.h"
+#include "platform/ledgerpane/textlengths.h"
 #include "platform/ledgerpane/userlistview.h"
 #include "platform/ledgerpane/viewnames.h"
 
@@ -51,6 +52,7 @@ void PointItemListView::buildCells(bool addressIgnored)
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(2);
     m_labelTitle = new TextCell("labelTitle", m_cells);
+    m_labelTitle->setBound(TextLengths::PointTitle);
     titleColumn->addWidget(m_labelTitle);
     auto *details = new QHBoxLayout;
     details->setSpacing(12);

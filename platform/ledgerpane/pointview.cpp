@@ -10,11 +10,10 @@
 #include "panelry/standardvalidator.h"
 #include "platform/ledgerpane/formfields.h"
 #include "platform/ledgerpane/ledgerpaneconfigv2.h"
+#include "platform/ledgerpane/textlengths.h"
 #include "platform/ledgerpane/viewnames.h"
 
 namespace {
-
-constexpr int MaxTitleLength = 100;
 
 const QString unsetKey = QStringLiteral("unset");
 const QString ignoredKey = QStringLiteral("ignored");
@@ -65,7 +64,7 @@ void PointView::buildFields(bool addressIgnored)
     m_fieldTitle->setValue(m_point->title()->value());
     addField(m_fieldTitle);
     auto *titleRule = new StandardValidator(this);
-    titleRule->init(true, 1, MaxTitleLength);
+    titleRule->init(true, 1, TextLengths::PointTitle);
     watchField(m_fieldTitle, titleRule, m_fieldTitle->value(), !m_isNew);
 
     // A listed point's kind is shown, not offered: no update step changes it.

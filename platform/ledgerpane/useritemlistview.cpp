@@ -4,6 +4,7 @@
 #include "platform/ledgerpane/listcolumns.h"
 #include "platform/ledgerpane/listpictures.h"
 #include "platform/ledgerpane/textcell.h"
+#include "platform/ledgerpane/textlengths.h"
 #include "platform/ledgerpane/viewnames.h"
 
 #include <QEvent>
@@ -16,7 +17,9 @@ UserItemListView::UserItemListView(QWidget *parent) : ListRowFrame(parent)
     setObjectName(QStringLiteral("frameRow"));
     QHBoxLayout *layout = createNamedRowLayout(this, "layoutUserItem", 20);
     m_labelLogin = new TextCell("labelLogin", this);
+    m_labelLogin->setBound(TextLengths::Login);
     m_labelName = new TextCell("labelName", this);
+    m_labelName->setBound(TextLengths::UserName);
     m_labelSignatureType = new TextCell("labelSignatureType", this);
     m_labelSignatureType->setColumnWidth(ListColumns::SignatureTypeWidth);
     m_labelActive = new QLabel(this);

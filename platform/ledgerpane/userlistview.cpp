@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 UserListView::UserListView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("UserListView"));
@@ -23,6 +25,10 @@ UserListView::UserListView(QWidget *parent) : QFrame(parent)
     m_labelNotSupported->setObjectName(QStringLiteral("labelNotSupported"));
     m_labelNotSupported->hide();
     m_layout->addWidget(m_labelNotSupported);
+    m_labelMoreUsers = new QLabel(this);
+    m_labelMoreUsers->setObjectName(QStringLiteral("labelMoreUsers"));
+    m_labelMoreUsers->hide();
+    m_layout->addWidget(m_labelMoreUsers);
     updateTexts();
 }
 
@@ -54,8 +60,9 @@ void UserListView::setItem(IPointItem *item, const PointType *type)
     updateTexts();
 }
 
-void UserListView::showUsers(int count)
+void UserListView::showUsers(int listed)
 {
+    const int count = std::min(listed, ShownUsers);
     while (m_rows.size() < count)
         m_rows.append(createRow());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -64,6 +71,8 @@ void UserListView::showUsers(int count)
         SpareRows::setInUse(row, i < count);
     }
     m_shownRows = count;
+    m_hiddenUsers = listed - count;
+    m_labelMoreUsers->setVisible(m_hiddenUsers > 0);
 }
 
 UserItemListView *UserListView::createRow()
@@ -72,7 +81,7 @@ UserItemListView *UserListView::createRow()
     connect(row, &UserItemListView::openClicked, this, &UserListView::openUserClicked);
     connect(
         row, &UserItemListView::changeActiveClicked, this, &UserListView::changeActiveClicked);
-    m_layout->addWidget(row);
+    m_layout->insertWidget(m_layout->indexOf(m_labelMoreUsers), row);
     return row;
 }
 
@@ -86,6 +95,7 @@ void UserListView::updateTexts()
     m_labelCaption->setText(tr("User list"));
     m_pushButtonAddUser->setText(tr("Add user"));
     m_labelNotSupported->setText(ViewNames::listText(ViewNames::PointTypeNotSupported));
+    m_labelMoreUsers->setText(tr("Users not shown: %1").arg(m_hiddenUsers));
     const bool full = m_item && m_item->userCount() >= m_maxUsersCount;
     m_pushButtonAddUser->setEnabled(!full);
     m_pushButtonAddUser->setToolTip(full ? QStringLiteral("%1 %2").arg(

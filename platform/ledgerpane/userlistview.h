@@ -16,15 +16,19 @@ class UserItemListView;
 // The users of one listed point under the caption "User list", with the
 // "Add user" button; for a point kind the configuration does not know, only
 // "This point type is not supported". User rows are kept and reused when
-// the point changes.
+// the point changes. A point kind allows a handful of users; of a point
+// that lists more than ShownUsers, the rows after them are not built and a
+// line under the rows says how many more there are.
 //
 // Object names for the style sheet: UserListView (the list),
-// labelCaption, pushButtonAddUser, labelNotSupported, and those of
-// UserItemListView for each user.
+// labelCaption, pushButtonAddUser, labelNotSupported, labelMoreUsers, and
+// those of UserItemListView for each user.
 class LEDGERPANE_EXPORT UserListView : public QFrame
 {
     Q_OBJECT
 public:
+    static constexpr int ShownUsers = 100;
+
     explicit UserListView(QWidget *parent = nullptr);
 
     // type is null when the configuration does not know the point's kind.
@@ -42,7 +46,7 @@ protected:
 
 private:
     void buildCaption();
-    void showUsers(int count);
+    void showUsers(int listed);
     UserItemListView *createRow();
     void updateTexts();
 
@@ -52,8 +56,10 @@ private:
     QLabel *m_labelCaption = nullptr;
     QPushButton *m_pushButtonAddUser = nullptr;
     QLabel *m_labelNotSupported = nullptr;
+    QLabel *m_labelMoreUsers = nullptr;
     QVector<UserItemListView *> m_rows;
     int m_shownRows = 0;
+    int m_hiddenUsers = 0;
 };
 
 #endif

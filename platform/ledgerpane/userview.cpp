@@ -11,6 +11,7 @@
 #include "panelry/standardvalidator.h"
 #include "platform/ledgerpane/formfields.h"
 #include "platform/ledgerpane/rulevalidator.h"
+#include "platform/ledgerpane/textlengths.h"
 #include "platform/ledgerpane/viewnames.h"
 
 #include <QRandomGenerator>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int PasswordLength = 12;
-constexpr int MaxLoginLength = 50;
 
 QVariant checkValue(bool checked)
 {
@@ -96,7 +96,7 @@ void UserView::buildLoginField()
     m_fieldLogin = FormFields::line("fieldLogin");
     addField(m_fieldLogin);
     auto *length = new StandardValidator(this);
-    length->init(true, 1, MaxLoginLength);
+    length->init(true, 1, TextLengths::Login);
     length->setWhiteSpaceEnabled(false);
     // A login names the user's folder and travels in request paths.
     auto *slashes = new RegExpValidator(this);

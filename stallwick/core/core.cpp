@@ -4,6 +4,7 @@
 #include "stallwick/core/signin/authorizationprocess.h"
 #include "stallwick/core/update/checkversion.h"
 #include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/ownerfiles.h"
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/storage/programidentity.h"
 #include "stallwick/core/storage/programlog.h"
@@ -32,6 +33,9 @@ namespace {
 
 const char languageFolder[] = ":/language";
 const char sourceLanguage[] = "en";
+// A file of certificate authorities holds a few of them, some kilobytes each;
+// a larger file is not read at all, so that the start never waits on it.
+constexpr qint64 maximumCaFileSize = 4 * 1024 * 1024;
 
 void configureClient(ClientConfig &config, const Settings &settings)
 {
@@ -103,8 +107,18 @@ void Core::trustExtraCertificates()
     const QString path = settings->caCertificatesFile();
     if (path.isEmpty())
         return;
-    const QList<QSslCertificate> certificates
-        = QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    QFile file;
+    const QByteArray pem = Keysmith::openRegularFileToRead(path, file)
+        ? file.read(maximumCaFileSize + 1)
+        : QByteArray();
+    if (pem.size() > maximumCaFileSize) {
+        ProgramLog::write(logger,
+            QStringLiteral("The CA certificates file %1 is larger than 4 MiB and is not used")
+                .arg(path),
+            false);
+        return;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
     if (certificates.isEmpty()) {
         qWarning("No certificate found in the CA certificates file %s", qPrintable(path));
         return;

@@ -71,7 +71,7 @@ bool CardProfile::readFile(const QString &path, QByteArray &content)
         return fail(tr("No card profile is set"));
     QFile file;
     struct stat status = {};
-    if (!openRegularFileToRead(path, file) || ::fstat(file.handle(), &status) != 0)
+    if (!Keysmith::openRegularFileToRead(path, file) || ::fstat(file.handle(), &status) != 0)
         return fail(tr("The card profile \"%1\" cannot be read").arg(path));
     if (status.st_uid != ::geteuid())
         return fail(tr("The card profile \"%1\" does not belong to this user").arg(path));

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -41,6 +42,8 @@ NewSmartCardWindow::NewSmartCardWindow(QWidget *parent) : NewBaseDialogWidget(pa
     setButtonEnabled(true);
     setContentWidget(content);
     setMinimumWidth(700);
+    // Whoever gives the page the keyboard gives it to the PIN field.
+    setFocusProxy(m_pinField);
 
     connect(this, &NewBaseWidget::buttonClicked, this, &NewSmartCardWindow::onButtonClicked);
 }
@@ -106,8 +109,8 @@ bool NewSmartCardWindow::isBusy() const
     return m_busy;
 }
 
-void NewSmartCardWindow::setWriteMode(
-    int pointId, const QString &login, const QString &password, const QByteArray &key)
+void NewSmartCardWindow::setWriteMode(int pointId, const QString &login, const QString &password,
+    const QByteArray &key, bool signsWithKey)
 {
     CardUserData data;
     data.pointId = QString::number(pointId);
@@ -116,6 +119,7 @@ void NewSmartCardWindow::setWriteMode(
     data.key = QString::fromUtf8(key);
     m_pendingData = data;
     m_pendingKey = key;
+    m_pendingSignsWithKey = signsWithKey;
     m_pendingMode = PendingMode::Write;
     if (!m_busy)
         applyPendingMode();
@@ -144,13 +148,15 @@ void NewSmartCardWindow::applyWriteMode()
     m_pinField->setValue(QString());
     m_data = m_pendingData;
     m_key = m_pendingKey;
+    m_signsWithKey = m_pendingSignsWithKey;
     m_pendingData = CardUserData();
     m_pendingKey.clear();
     m_writeMode = true;
     setButtonText(tr("Write data to smart card"));
     QString data = tr("Data for save:") + QLatin1Char('\n') + summary(m_data, m_key.size());
-    if (!KorvanePosSCard::keyFits(m_key.size()))
-        data += tr("The key will not be written: %1.").arg(keyLeftOutReason());
+    const QString keyLeftOut = keyLeftOutReason();
+    if (!keyLeftOut.isEmpty())
+        data += tr("The key will not be written: %1.").arg(keyLeftOut);
     toLog(data);
     updateReaders();
 }
@@ -234,6 +240,7 @@ void NewSmartCardWindow::onButtonClicked()
     if (m_busy)
         return;
     m_busy = true;
+    m_focusKeeper.note(this);
     setControlsEnabled(false);
     runAction();
     finishBusy();
@@ -242,8 +249,7 @@ void NewSmartCardWindow::onButtonClicked()
 void NewSmartCardWindow::runAction()
 {
     if (!selectedReaderUsable()) {
-        NewDialogWidget::info(
-            tr("Reader error"), tr("Insert card ACOS to the selected card reader"), true);
+        showError(tr("Reader error"), tr("Insert card ACOS to the selected card reader"));
         return;
     }
     m_data.pin = m_pinField->value().toString();
@@ -257,8 +263,7 @@ void NewSmartCardWindow::writeCard()
 {
     const QString error = KorvanePosSCard::checkUserData(m_data);
     if (!error.isEmpty()) {
-        NewDialogWidget::info(
-            tr("PIN error"), tr("Error in user data: ") + error, true, Qt::PlainText);
+        showError(tr("PIN error"), tr("Error in user data: ") + error);
         return;
     }
     toLog(sequenceFrame);
@@ -266,37 +271,49 @@ void NewSmartCardWindow::writeCard()
     const bool written = m_card->writeUserData(
         m_readerField->currentText(), m_data, DataFolder().pinsFilePath(), m_key.size());
     toLog(sequenceFrame);
+    const QString keyLeftOut = keyLeftOutReason();
     if (!written)
-        NewDialogWidget::info(tr("Smart card"), m_card->lastError(), true, Qt::PlainText);
-    else if (!KorvanePosSCard::keyFits(m_key.size()))
-        NewDialogWidget::info(tr("Smart card"),
-            tr("The data was written to the card without the key: %1.").arg(keyLeftOutReason()),
-            true, Qt::PlainText);
+        showError(tr("Smart card"), m_card->lastError());
+    else if (!keyLeftOut.isEmpty())
+        showError(tr("Smart card"),
+            tr("The data was written to the card without the key: %1.").arg(keyLeftOut));
 }
 
+// Why the card will carry no key, empty when it carries the one handed over.
 // The card's key record has room for a short key only; a user's public key
-// is a good deal longer.
+// is a good deal longer. A user who signs with a key but got no new key has
+// none to hand over: the program keeps no user's key.
 QString NewSmartCardWindow::keyLeftOutReason() const
 {
-    return tr("the key has %1 bytes, the card's key record holds %2")
-        .arg(m_key.size())
-        .arg(KorvanePosSCard::recordLength);
+    if (!KorvanePosSCard::keyFits(m_key.size()))
+        return tr("the key has %1 bytes, the card's key record holds %2")
+            .arg(m_key.size())
+            .arg(KorvanePosSCard::recordLength);
+    if (m_signsWithKey && m_key.isEmpty())
+        return tr("no new key was made for this user");
+    return QString();
 }
 
 void NewSmartCardWindow::readCard()
 {
     if (!KorvanePosSCard::isValidPin(m_data.pin)) {
-        NewDialogWidget::info(
-            tr("PIN error"), tr("Error PIN code: PIN is empty or less important digits 8."), true);
+        showError(tr("PIN error"), tr("Error PIN code: PIN is empty or less important digits 8."));
         return;
     }
     CardUserData result;
     if (!m_card->readUserData(m_readerField->currentText(), m_data.pin, result)) {
-        NewDialogWidget::info(tr("Smart card"), m_card->lastError(), true, Qt::PlainText);
+        showError(tr("Smart card"), m_card->lastError());
         return;
     }
     toLog(sequenceFrame + QLatin1Char('\n') + tr("Data from smart card:") + QLatin1Char('\n')
         + summary(result, result.key.size()) + QLatin1Char('\n') + sequenceFrame);
+}
+
+// The message belongs to the page's window, whichever window is active when
+// a long sequence ends. Texts from the card are shown as they are.
+void NewSmartCardWindow::showError(const QString &title, const QString &text)
+{
+    NewDialogWidget::info(title, text, true, Qt::PlainText, this);
 }
 
 // The settings store is the program's own, opened here as the program does.
@@ -320,6 +337,7 @@ void NewSmartCardWindow::finishBusy()
 {
     m_busy = false;
     setControlsEnabled(true);
+    m_focusKeeper.giveBack(m_pinField);
     applyPendingMode();
     const QList<ReaderEvent> events = m_pendingReaderEvents;
     m_pendingReaderEvents.clear();
@@ -327,6 +345,15 @@ void NewSmartCardWindow::finishBusy()
         onReaderEvent(readerEvent);
     if (m_deletePending)
         deleteLater();
+}
+
+// Typing starts with the PIN, also where nobody hands the shown page the
+// keyboard.
+void NewSmartCardWindow::showEvent(QShowEvent *event)
+{
+    NewBaseDialogWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_pinField->setFocus(Qt::OtherFocusReason);
 }
 
 // The page is released by deleteLater(); a release that arrives while a

@@ -3,6 +3,7 @@
 #include "stallwick/smartcard/carduserdata.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 
+#include "panelry/focuskeeper.h"
 #include "panelry/newbasedialogwidget.h"
 
 #include <QByteArray>
@@ -17,7 +18,9 @@ class QTextEdit;
 // it back: a card reader, a PIN, a log of every step and one action button
 // whose meaning depends on the mode. While a card sequence runs, the page
 // keeps its controls disabled and holds back mode changes, reader events and
-// its own deferred deletion until the sequence has returned.
+// its own deferred deletion until the sequence has returned. The page opens
+// with the keyboard in its PIN field and keeps the keyboard across a
+// sequence.
 class NewSmartCardWindow : public NewBaseDialogWidget
 {
     Q_OBJECT
@@ -26,8 +29,10 @@ public:
     explicit NewSmartCardWindow(QWidget *parent = nullptr);
     ~NewSmartCardWindow() override;
 
-    void setWriteMode(
-        int pointId, const QString &login, const QString &password, const QByteArray &key);
+    // signsWithKey: the user's kind signs with a key pair of the program's
+    // making, whose public half the card cannot carry.
+    void setWriteMode(int pointId, const QString &login, const QString &password,
+        const QByteArray &key, bool signsWithKey = false);
     void setReadMode();
 
     bool isWriteMode() const;
@@ -42,6 +47,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void updateReaders();
@@ -64,6 +70,7 @@ private:
     void runAction();
     void writeCard();
     void readCard();
+    void showError(const QString &title, const QString &text);
     QString cardProfilePath() const;
     void setControlsEnabled(bool enabled);
     void finishBusy();
@@ -76,12 +83,15 @@ private:
     CardUserData m_data;
     // The key as handed over: whether it fits the card is judged by its bytes.
     QByteArray m_key;
+    bool m_signsWithKey = false;
     QList<KorvanePosSCard::ReaderInfo> m_readers;
 
     bool m_busy = false;
+    FocusKeeper m_focusKeeper;
     PendingMode m_pendingMode = PendingMode::None;
     CardUserData m_pendingData;
     QByteArray m_pendingKey;
+    bool m_pendingSignsWithKey = false;
     QList<ReaderEvent> m_pendingReaderEvents;
     bool m_deletePending = false;
 };

@@ -31,13 +31,14 @@ bool PinListFile::fail(const QString &error)
     return false;
 }
 
-// Created owner-only, and made owner-only when it was not.
+// Created owner-only, and made owner-only when it was not. A symbolic link in
+// its place is refused, so that no other file is written through it.
 bool PinListFile::open(const QString &path)
 {
     m_path = path;
     if (!makeOwnerOnlyPath(QFileInfo(path).absolutePath()))
         return fail(tr("The folder of the PIN list \"%1\" cannot be made").arg(path));
-    const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    const int fd = Keysmith::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
     if (fd < 0)
         return fail(tr("The PIN list \"%1\" cannot be opened").arg(path));
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {

@@ -14,7 +14,8 @@ class PinListFile
 
 public:
     // Opens the list for appending, making the file and its folder when they
-    // are missing; false, with errorString(), when it cannot be written.
+    // are missing; false, with errorString(), when it cannot be written or is
+    // a symbolic link.
     bool open(const QString &path);
     // Appends one entry dated now, written whole and flushed.
     bool append(const CardUserData &data);

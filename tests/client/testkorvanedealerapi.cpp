@@ -117,6 +117,8 @@ private slots:
     void answersWithoutValue_data();
     void answersWithoutValue();
     void serverErrorTextKeptToOneLine();
+    void formatCharactersEscapedInTheLog_data();
+    void formatCharactersEscapedInTheLog();
     void brokenTransfers_data();
     void brokenTransfers();
     void untrustedCertificateSendsNothing();
@@ -649,6 +651,47 @@ void TestKorvaneDealerAPI::serverErrorTextKeptToOneLine()
     QVERIFY(line.size() < 500);
 }
 
+// Characters that change how a line shows without showing themselves (format
+// characters: bidirectional overrides and isolates, zero-width marks, the byte
+// order mark, tags) are escaped in the log like control characters.
+void TestKorvaneDealerAPI::formatCharactersEscapedInTheLog_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("invoice \u202Efdp.exe") << QStringLiteral("invoice \\u202efdp.exe");
+    QTest::newRow("directional marks")
+        << QStringLiteral("\u200Eleft\u200F") << QStringLiteral("\\u200eleft\\u200f");
+    QTest::newRow("embedding and pop")
+        << QStringLiteral("\u202Aab\u202C") << QStringLiteral("\\u202aab\\u202c");
+    QTest::newRow("isolates") << QStringLiteral("\u2066a\u2067b\u2068c\u2069")
+                              << QStringLiteral("\\u2066a\\u2067b\\u2068c\\u2069");
+    QTest::newRow("zero-width joiner and byte order mark")
+        << QStringLiteral("a\u200Db\uFEFFc") << QStringLiteral("a\\u200db\\ufeffc");
+    QTest::newRow("tag beyond U+FFFF")
+        << QStringLiteral("a\U000E0041b") << QStringLiteral("a\\udb40\\udc41b");
+    QTest::newRow("control character")
+        << QStringLiteral("bell\u0007") << QStringLiteral("bell\\u0007");
+}
+
+void TestKorvaneDealerAPI::formatCharactersEscapedInTheLog()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+
+    server.addFault({ { "path", "me" },
+        { "action", QJsonObject { { "type", "body" }, { "status", 500 }, { "body", text } } } });
+    const auto api = signedApi();
+    const auto reply = waitForReply(api->getDealerInfo(session));
+    QVERIFY(reply);
+    const QString line = logLines.last();
+    QVERIFY2(line.endsWith("; Description: " + logged), qPrintable(line));
+    for (const QChar character : line)
+        QVERIFY2(character.category() != QChar::Other_Format && !character.isSurrogate(),
+            qPrintable(line));
+}
+
 void TestKorvaneDealerAPI::brokenTransfers_data()
 {
     QTest::addColumn<QString>("fault");
@@ -846,6 +889,12 @@ void TestKorvaneDealerAPI::hostileAnswers_data()
         << dealer
         << QJsonObject { { "path", "me" },
                { "action", QJsonObject { { "type", "drip" }, { "seconds", 0.05 } } } }
+        << cancelled << "No complete answer within 1000 ms" << 1000;
+    // The answer begins at once and keeps coming: the deadline still counts from the start.
+    QTest::newRow("body dripped over 3 s")
+        << dealer
+        << QJsonObject { { "path", "me" },
+               { "action", QJsonObject { { "type", "bodydrip" }, { "seconds", 3 } } } }
         << cancelled << "No complete answer within 1000 ms" << 1000;
     QTest::newRow("session key of 200 MB")
         << signIn

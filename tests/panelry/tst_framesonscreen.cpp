@@ -82,6 +82,20 @@ std::unique_ptr<NewBaseWidget> ownerAt(const QRect &geometry)
     return owner;
 }
 
+// Empty when the window's centre lies at expected, give or take rounding;
+// else where it lies.
+QString centreMismatch(QWidget *window, const QPoint &expected)
+{
+    const QPoint centre = window->frameGeometry().center();
+    if ((centre - expected).manhattanLength() <= 2)
+        return QString();
+    return QStringLiteral("centre %1,%2, expected %3,%4")
+        .arg(centre.x())
+        .arg(centre.y())
+        .arg(expected.x())
+        .arg(expected.y());
+}
+
 QString longText(int lines)
 {
     QStringList text;
@@ -99,6 +113,8 @@ class TestFramesOnScreen : public QObject
 private slots:
     void noRowLeftBlack_data();
     void noRowLeftBlack();
+    void windowOpensCentred_data();
+    void windowOpensCentred();
     void dialogOpensOverItsOwner_data();
     void dialogOpensOverItsOwner();
     void dialogStaysAboveItsOwner();
@@ -142,6 +158,37 @@ void TestFramesOnScreen::noRowLeftBlack()
     }
 }
 
+void TestFramesOnScreen::windowOpensCentred_data()
+{
+    QTest::addColumn<bool>("placedByCaller");
+    QTest::newRow("placed by nobody") << false;
+    QTest::newRow("placed by its caller") << true;
+}
+
+// Nothing places a window where no window manager runs: a window not placed
+// by its caller opens centred on its screen, not at the top-left corner.
+void TestFramesOnScreen::windowOpensCentred()
+{
+    QFETCH(bool, placedByCaller);
+    NewBaseWidget window;
+    window.headerWidget()->setTitle(QStringLiteral("Sign in"));
+    window.setButtonText(QStringLiteral("Enter"));
+    window.setLeftButtonVisible(false);
+    window.setRightButtonVisible(false);
+    window.setMinimumWidth(700);
+    const QPoint callersPlace(40, 30);
+    if (placedByCaller)
+        window.move(callersPlace);
+    QVERIFY(shown(&window));
+    if (placedByCaller) {
+        QCOMPARE(window.frameGeometry().topLeft(), callersPlace);
+        return;
+    }
+    const QString offCentre
+        = centreMismatch(&window, window.screen()->availableGeometry().center());
+    QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre));
+}
+
 void TestFramesOnScreen::dialogOpensOverItsOwner_data()
 {
     QTest::addColumn<QRect>("owner");
@@ -163,15 +210,10 @@ void TestFramesOnScreen::dialogOpensOverItsOwner()
         QStringLiteral("Saved"), QStringLiteral("The files are saved."), false, Qt::PlainText,
         ownerWindow.get()));
     QVERIFY(shown(dialog.get()));
-    const QPoint expected = ownerWindow ? ownerWindow->frameGeometry().center()
-                                        : dialog->screen()->availableGeometry().center();
-    const QPoint centre = dialog->frameGeometry().center();
-    QVERIFY2((centre - expected).manhattanLength() <= 2,
-        qPrintable(QStringLiteral("centre %1,%2, expected %3,%4")
-                       .arg(centre.x())
-                       .arg(centre.y())
-                       .arg(expected.x())
-                       .arg(expected.y())));
+    const QString offCentre = centreMismatch(dialog.get(),
+        ownerWindow ? ownerWindow->frameGeometry().center()
+                    : dialog->screen()->availableGeometry().center());
+    QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre));
     QCOMPARE(dialog->windowHandle()->transientParent(),
         ownerWindow ? ownerWindow->windowHandle() : nullptr);
     if (ownerWindow)

@@ -4,6 +4,7 @@
 // Helpers for tests that drive frames waiting in a nested event loop.
 
 #include "panelry/newbasedialogwidget.h"
+#include "panelry/newheaderwidget.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -51,6 +52,39 @@ inline bool activate(QWidget *frame)
 {
     frame->activateWindow();
     return QTest::qWaitForWindowActive(frame);
+}
+
+// Makes other the active window; for null, leaves no window of the program
+// active.
+inline bool makeActive(QWidget *other)
+{
+    if (other) {
+        other->show();
+        return activate(other);
+    }
+    QApplication::setActiveWindow(nullptr);
+    return !QApplication::activeWindow();
+}
+
+// The owner window and the title of a message dialog.
+struct OwnedMessage
+{
+    QPointer<QWidget> owner;
+    QString title;
+};
+
+// Notes the owner and title of the dialog of type Dialog that the caller
+// opens next, then ends it.
+template<class Dialog> void noteOwnerOfNext(OwnedMessage *seen)
+{
+    later([seen] {
+        Dialog *dialog = visibleTopLevel<Dialog>();
+        if (!dialog)
+            return;
+        seen->owner = dialog->ownerWindow();
+        seen->title = dialog->headerWidget()->title();
+        emit dialog->closeClicked();
+    });
 }
 
 // Ends every frame that still waits after the given time, so that a broken

@@ -9,6 +9,7 @@ import wire
 from errors import ApiError
 from exchange import JSON_TYPE, Reply
 from keyblob import KeyBlobError, public_key_from_blob
+from reshape import reshaped
 from resources import DealerResources
 from store import OTP_LIFETIME
 
@@ -91,7 +92,7 @@ class DealerApi:
             if canned is not None:
                 return canned
             with self.store.lock:
-                return self.run(route, values, exchange)
+                return reshaped(exchange.fault, self.run(route, values, exchange))
         except ApiError as error:
             return Reply.error(error, exchange.russian)
 

@@ -15,16 +15,21 @@ ACTIONS = {
     "verification",
     "echo",
     "drip",
+    "bodydrip",
+    "headers",
     "huge",
     "deep",
+    "crowd",
+    "longtexts",
     "sessionkey",
     "echoforms",
 }
 LISTENERS = {"dealer", "update"}
 # The update files are plain downloads: they can come late, never, slowly,
 # with another status (a "body" answer, optionally with its own reason
-# phrase), huge or nested deeper than any reader's stack.
-UPDATE_ACTIONS = {"body", "delay", "stall", "drip", "huge", "deep"}
+# phrase), huge, under a pile of header lines or nested deeper than any
+# reader's stack.
+UPDATE_ACTIONS = {"body", "delay", "stall", "drip", "bodydrip", "headers", "huge", "deep"}
 
 
 class FaultError(ValueError):
@@ -43,7 +48,7 @@ def checked_action(action):
     for key in ("code", "message", "body", "contentType", "reason", "key"):
         if not isinstance(action.get(key, ""), str):
             raise FaultError("action.%s must be a string" % key)
-    for key in ("size", "depth"):
+    for key in ("size", "depth", "count"):
         count = action.get(key, 0)
         if not isinstance(count, int) or isinstance(count, bool) or count < 0:
             raise FaultError("action.%s must be a whole number" % key)

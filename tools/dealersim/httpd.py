@@ -141,15 +141,44 @@ class BaseHandler(http.server.BaseHTTPRequestHandler):
         """Sends the answer one byte at a time, `seconds` apart, until it is
         out or the client has gone: a transfer that never goes quiet."""
         self.close_connection = True
-        pause = float(action.get("seconds", 1))
-        for index in range(len(answer)):
+        self.write_slowly(answer, float(action.get("seconds", 1)))
+
+    def drip_body(self, status, body, content_type, action):
+        """Sends the status line and headers at once, then the body one byte
+        at a time, spread evenly over `seconds`: an answer that begins at once
+        and then takes its time."""
+        self.close_connection = True
+        answer = self.answer_bytes(status, body, content_type)
+        try:
+            self.wfile.write(answer[: len(answer) - len(body)])
+            self.wfile.flush()
+        except OSError:
+            return
+        self.write_slowly(body, float(action.get("seconds", 1)) / max(1, len(body)))
+
+    def write_slowly(self, data, pause):
+        """Writes the data a byte at a time, `pause` seconds before each, until
+        it is out or the client has gone."""
+        for index in range(len(data)):
             if self.server.stopping.wait(pause):
                 return
             try:
-                self.wfile.write(answer[index : index + 1])
+                self.wfile.write(data[index : index + 1])
                 self.wfile.flush()
             except OSError:
                 return
+
+    def send_crowded(self, status, body, content_type, action):
+        """The answer at once, with `count` header lines of its own between the
+        status line and the usual headers."""
+        self.close_connection = True
+        status_line, _, rest = self.answer_bytes(status, body, content_type).partition(b"\r\n")
+        crowd = b"".join(b"X-Filler-%d: x\r\n" % number for number in range(action.get("count", 0)))
+        try:
+            self.wfile.write(status_line + b"\r\n" + crowd + rest)
+            self.wfile.flush()
+        except OSError:
+            pass
 
     def send_huge(self, action, content_type):
         """An answer whose body is the action's `body` with "{filler}" replaced
@@ -228,7 +257,7 @@ class DealerHandler(BaseHandler):
         reply = self.server.context["api"].handle(exchange)
         action = exchange.fault.action["type"] if exchange.fault else None
         self.server.context["log"].write(self.dealer_entry(exchange, reply, body))
-        acted = ("stall", "reset", "truncate", "drip", "huge")
+        acted = ("stall", "reset", "truncate", "drip", "bodydrip", "headers", "huge")
         outcome = action if action in acted else reply.status
         console("%s %s -> %s %s" % (self.command, self.path, outcome, reply.code or ""))
         if action == "stall":
@@ -239,6 +268,10 @@ class DealerHandler(BaseHandler):
             self.truncate(reply)
         elif action == "drip":
             self.drip(self.answer_bytes(reply.status, reply.body, reply.content_type), exchange.fault.action)
+        elif action == "bodydrip":
+            self.drip_body(reply.status, reply.body, reply.content_type, exchange.fault.action)
+        elif action == "headers":
+            self.send_crowded(reply.status, reply.body, reply.content_type, exchange.fault.action)
         elif action == "huge":
             self.send_huge(exchange.fault.action, reply.content_type)
         else:
@@ -301,6 +334,10 @@ class UpdateHandler(BaseHandler):
             self.send_status(status, action.get("reason"), content, action.get("contentType", TEXT_TYPE))
         elif kind == "drip":
             self.drip(self.answer_bytes(*self.file_answer(file_name, content)), action)
+        elif kind == "bodydrip":
+            self.drip_body(*self.file_answer(file_name, content), action)
+        elif kind == "headers":
+            self.send_crowded(*self.file_answer(file_name, content), action)
         elif kind == "huge":
             self.send_huge(action, UPDATE_TYPES["versions.xml"])
         elif kind == "deep":

@@ -3,76 +3,26 @@
 #include "panelry/animatonsliderwidget.h"
 #include "panelry/iconcreater.h"
 #include "panelry/paginatorwidget.h"
+#include "stallwick/core/session/windowblur.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVector>
 
 namespace {
 
-// The blur works on the window at a quarter of its size: three box passes
-// of radius 2 there come close to a Gaussian blur of radius 10 on the whole.
-constexpr int BlurScale = 4;
-constexpr int BlurRadius = 2;
-constexpr int BlurPasses = 3;
-
-// One box pass along a line of count pixels, step pixels apart.
-void blurLine(QRgb *line, int count, int step, QVector<QRgb> &copy)
-{
-    copy.resize(count);
-    for (int i = 0; i < count; ++i)
-        copy[i] = line[i * step];
-    const auto at = [&copy, count](int i) { return copy[qBound(0, i, count - 1)]; };
-    int red = 0, green = 0, blue = 0, alpha = 0;
-    const auto add = [&](QRgb pixel, int sign) {
-        red += sign * qRed(pixel);
-        green += sign * qGreen(pixel);
-        blue += sign * qBlue(pixel);
-        alpha += sign * qAlpha(pixel);
-    };
-    const int width = 2 * BlurRadius + 1;
-    for (int i = -BlurRadius; i <= BlurRadius; ++i)
-        add(at(i), 1);
-    for (int i = 0; i < count; ++i) {
-        line[i * step] = qRgba(red / width, green / width, blue / width, alpha / width);
-        add(at(i + BlurRadius + 1), 1);
-        add(at(i - BlurRadius), -1);
-    }
-}
-
-void boxBlur(QImage &image)
-{
-    QVector<QRgb> copy;
-    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
-    const int stride = image.bytesPerLine() / int(sizeof(QRgb));
-    for (int pass = 0; pass < BlurPasses; ++pass) {
-        for (int y = 0; y < image.height(); ++y)
-            blurLine(pixels + y * stride, image.width(), 1, copy);
-        for (int x = 0; x < image.width(); ++x)
-            blurLine(pixels + x, image.height(), stride, copy);
-    }
-}
-
-// Stretched back by the painter, which draws the blurred picture smooth at
-// a fraction of the cost of a smooth QImage::scaled.
-QImage stretched(const QImage &image, const QSize &size)
-{
-    QImage result(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(result.rect(), image);
-    return result;
-}
+// How long the window's size must stay put before the overlay's picture is
+// taken afresh.
+constexpr int ResizeSettleMs = 150;
 
 template<class Layout> Layout *namedLayout(QWidget *owner, const char *name, int spacing)
 {
@@ -112,6 +62,10 @@ NewMainWindow::NewMainWindow(QWidget *content, QWidget *paginator, QWidget *pare
     m_overlay = new AnimatonSliderWidget(this);
     m_overlay->setObjectName(QStringLiteral("AnimatonSliderWidget"));
     m_overlay->hide();
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(ResizeSettleMs);
+    connect(m_settleTimer, &QTimer::timeout, this, &NewMainWindow::onResizeSettled);
 
     setTabOrder(content, m_lineEditSearch);
     m_lineEditSearch->installEventFilter(this);
@@ -258,15 +212,12 @@ void NewMainWindow::setBusy(bool busy)
 {
     if (busy) {
         if (isEnabled())
-            m_focusBeforeBusy = focusWidget();
+            m_focusKeeper.note(this);
         setEnabled(false);
         return;
     }
     setEnabled(true);
-    QWidget *focus = m_focusBeforeBusy ? m_focusBeforeBusy.data() : m_lineEditSearch;
-    m_focusBeforeBusy = nullptr;
-    if (focus->isEnabled() && focus->isVisibleTo(this))
-        focus->setFocus(Qt::OtherFocusReason);
+    m_focusKeeper.giveBack(m_lineEditSearch);
 }
 
 void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
@@ -274,6 +225,10 @@ void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
     if (!m_overlay->isVisible() && widget)
         coverWithOverlay(size());
     setListEnabled(!widget);
+    if (!widget) {
+        m_settleTimer->stop();
+        m_frameContent->show();
+    }
     m_overlay->setWidget(widget, deleteOnRemove);
     if (widget)
         widget->setFocus(Qt::OtherFocusReason);
@@ -282,32 +237,46 @@ void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
 }
 
 // The overlay covers the window, over a blurred picture of the window as it
-// looks without the overlay.
+// looks without the overlay. The keyboard stays where it was in the overlay.
 void NewMainWindow::coverWithOverlay(const QSize &size)
 {
+    m_settleTimer->stop();
+    QPointer<QWidget> focus = m_overlay->isAncestorOf(focusWidget()) ? focusWidget() : nullptr;
     m_overlay->hide();
-    m_overlay->setBackground(blurredPicture());
+    m_frameContent->show();
+    const QPixmap picture = grab();
+    m_blurredPicture = WindowBlur::reducedAndBlurred(picture.toImage());
+    m_overlay->setBackground(
+        WindowBlur::stretched(m_blurredPicture, picture.size(), picture.devicePixelRatioF()));
     m_overlay->setFixedSize(size);
     m_overlay->show();
     m_overlay->raise();
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
-// The window blurred at a quarter of its size and stretched back: much the
-// look of a blur effect of radius 10 on the window, at a fraction of its
-// cost (drawing a 1920 x 1080 window through the effect took over 100 ms).
-QPixmap NewMainWindow::blurredPicture()
+// While the window is being resized the overlay stretches the blurred
+// picture it has; the window is grabbed and blurred afresh once, when the
+// resizing has stopped.
+void NewMainWindow::stretchOverlay(const QSize &size)
 {
-    const QPixmap picture = grab();
-    if (picture.isNull())
-        return picture;
-    const QImage image = picture.toImage();
-    const QSize small = (image.size() / BlurScale).expandedTo(QSize(1, 1));
-    QImage reduced = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    boxBlur(reduced);
-    QImage blurred = stretched(reduced, image.size());
-    blurred.setDevicePixelRatio(picture.devicePixelRatio());
-    return QPixmap::fromImage(blurred);
+    // The list is not laid out anew at every step under the overlay.
+    m_frameContent->hide();
+    const qreal ratio = devicePixelRatioF();
+    m_overlay->setBackground(WindowBlur::stretched(m_blurredPicture, size * ratio, ratio));
+    m_overlay->setFixedSize(size);
+    m_settleTimer->start();
+}
+
+// The picture is taken of the window as it looked when the overlay opened,
+// with the list switched on.
+void NewMainWindow::onResizeSettled()
+{
+    if (!m_overlay->isVisible())
+        return;
+    setListEnabled(true);
+    coverWithOverlay(size());
+    setListEnabled(false);
 }
 
 void NewMainWindow::setListEnabled(bool enabled)
@@ -373,6 +342,6 @@ bool NewMainWindow::event(QEvent *event)
 void NewMainWindow::resizeEvent(QResizeEvent *event)
 {
     if (m_overlay->isVisible())
-        coverWithOverlay(event->size());
+        stretchOverlay(event->size());
     event->accept();
 }

@@ -1,8 +1,10 @@
 #ifndef STALLWICK_CORE_NEWMAINWINDOW_H
 #define STALLWICK_CORE_NEWMAINWINDOW_H
 
+#include "panelry/focuskeeper.h"
+
 #include <QFrame>
-#include <QPointer>
+#include <QImage>
 
 class AnimatonSliderWidget;
 class PaginatorWidget;
@@ -10,6 +12,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QShortcut;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -63,6 +66,7 @@ private slots:
     void onLineEditSearchTextChanged(QString text);
     void onButtonClearSearchClicked();
     void onEscapePressed();
+    void onResizeSettled();
 
 private:
     void setupForm();
@@ -72,7 +76,7 @@ private:
     void connectHeader();
     void retranslate();
     void coverWithOverlay(const QSize &size);
-    QPixmap blurredPicture();
+    void stretchOverlay(const QSize &size);
     void setListEnabled(bool enabled);
 
     QWidget *m_content;
@@ -93,7 +97,9 @@ private:
 
     QList<QShortcut *> m_shortcuts;
     AnimatonSliderWidget *m_overlay = nullptr;
-    QPointer<QWidget> m_focusBeforeBusy;
+    QImage m_blurredPicture;
+    QTimer *m_settleTimer = nullptr;
+    FocusKeeper m_focusKeeper;
 };
 
 #endif

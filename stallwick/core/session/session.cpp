@@ -17,6 +17,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <climits>
+
 Session::Session(IRepository *repository, IPointListView *listView, SettingsWindow *settingsWindow,
     QObject *parent)
     : QObject(parent), listView(listView), repository(repository), settingsWindow(settingsWindow)
@@ -221,16 +224,17 @@ void Session::onPaginatorWidgetPerPageClicked(int perPage)
 }
 
 // A later page asks only for the points left on it; page 0 always asks for
-// a whole page.
+// a whole page. Counted in 64 bits: the last page of the largest count the
+// server can name lies just below the int range.
 void Session::loadPage(int page)
 {
     setMainWindowBusy(true);
     this->page = page;
-    const int offset = page * perPage;
-    int limit = perPage;
+    const qint64 offset = std::min<qint64>(qint64(page) * perPage, INT_MAX);
+    qint64 limit = perPage;
     if (page != 0 && offset + perPage > paginator->count())
         limit = paginator->count() - offset;
-    repository->loadPoints(offset, limit, searchText);
+    repository->loadPoints(int(offset), int(limit), searchText);
 }
 
 void Session::onRepositoryPointListLoaded(IPointList *list, int total, const Reply &reply)
@@ -250,7 +254,8 @@ void Session::onRepositoryPointListLoaded(IPointList *list, int total, const Rep
     } else if (list->count() == 0 && lookUpPointId(list)) {
         return;
     }
-    showPointList(list, total, page);
+    // A count below zero means nothing to page through.
+    showPointList(list, std::max(total, 0), page);
 }
 
 // A search that found nothing and reads as a whole number asks for the point

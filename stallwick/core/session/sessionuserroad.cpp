@@ -14,6 +14,7 @@
 #include "client/irepository.h"
 #include "client/istageuser.h"
 #include "platform/ledgerpane/ipointlistview.h"
+#include "platform/ledgerpane/viewnames.h"
 
 #include <QThread>
 #include <QUrl>
@@ -248,7 +249,8 @@ void Session::handUserToCard()
 {
     smartCardWindow->setWriteMode(pendingUser->point()->id()->value(),
         pendingUser->login()->value(), pendingUser->password()->value(),
-        pendingUser->publicKey()->value());
+        pendingUser->publicKey()->value(),
+        ViewNames::isKeyKind(pendingUser->signatureType()->value()));
     setCurrentCentralWidget(smartCardWindow);
 }
 

@@ -2,6 +2,7 @@
 
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/storage/sameoperator.h"
 #include "stallwick/core/signin/newloginwindow.h"
 #include "stallwick/core/windows/settingswindow.h"
 
@@ -36,11 +37,11 @@ bool isSameRenewer(const Account &one, const Account &other)
         && one.keyPath() == other.keyPath();
 }
 
-// Remembered sign-ins are told apart by agent number and login, in any case.
-bool isSameOperator(const Account &one, const Account &other)
+// A remembered sign-in confirmed by a code signs with no key: a key path it
+// still holds makes no file its own.
+bool usesKeyOfAnotherOperator(const Account &remembered, const Account &renewer)
 {
-    return one.number().compare(other.number(), Qt::CaseInsensitive) == 0
-        && one.login().compare(other.login(), Qt::CaseInsensitive) == 0;
+    return remembered.verificationType() == Account::Key && !isSameOperator(remembered, renewer);
 }
 
 bool isSameFile(const QString &one, const QString &other)
@@ -261,13 +262,13 @@ QString AuthorizationProcess::chooseKeyBasePath()
     return basePath;
 }
 
-// A key file that a remembered sign-in of another operator uses is replaced
-// only when the operator says so.
+// A key file that a remembered sign-in of another operator signs with is
+// replaced only when the operator says so.
 bool AuthorizationProcess::mayReplaceKeyFiles(const QString &basePath)
 {
     const Account renewer = account();
     for (const Account &remembered : qAsConst(accounts)) {
-        if (isSameOperator(remembered, renewer))
+        if (!usesKeyOfAnotherOperator(remembered, renewer))
             continue;
         for (const QString &path : { basePath + QStringLiteral(".private.key"),
                  basePath + QStringLiteral(".public.key") }) {

@@ -1,5 +1,7 @@
 #include "stallwick/core/storage/accountmanager.h"
 
+#include "stallwick/core/storage/sameoperator.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -17,30 +19,20 @@ AccountManager::AccountManager(QSettings *store) : store(store) { }
 
 QList<Account> AccountManager::accounts() const
 {
-    QList<Account> result;
-    const QList<int> indexes = storedIndexes();
-    store->beginReadArray(usersArray);
-    for (int i : indexes) {
-        store->setArrayIndex(i);
-        Account account;
-        account.setNumber(store->value(numberKey).toString());
-        account.setLogin(store->value(loginKey).toString());
-        account.setKeyPath(store->value(keyPathKey).toString());
-        account.setVerificationType(
-            verificationTypeFromString(store->value(verificationTypeKey).toString()));
-        result.append(account);
-    }
-    store->endArray();
-    return result;
+    return entries(storedIndexes());
 }
 
-// The stored index of the entry used last, as its place in accounts(): the
-// two differ when entries are missing from a damaged store.
+// The place in accounts() of the entry used last, -1 when none was. An index
+// that names no entry, such as one of an entry that a damaged store lost, is
+// read as the last entry, the one the program shows when it knows of none.
 int AccountManager::activeIndex() const
 {
     const int active = store->value(activeKey, -1).toInt();
-    const int position = storedIndexes().indexOf(active);
-    return position >= 0 ? position : active;
+    if (active < 0)
+        return -1;
+    const QList<int> indexes = storedIndexes();
+    const int position = indexes.indexOf(active);
+    return position >= 0 ? position : indexes.size() - 1;
 }
 
 void AccountManager::save(const Account &account)
@@ -63,27 +55,34 @@ void AccountManager::save(const Account &account)
     store->setValue(activeKey, target);
 }
 
-// The entry of the same agent number whose login matches or was never filled
-// in; the index after the last entry (append) when there is none.
+// The entry of the same operator; the index after the last entry (append)
+// when there is none.
 int AccountManager::indexOf(const Account &account, const QList<int> &indexes) const
 {
-    int found = indexes.isEmpty() ? 0 : indexes.last() + 1;
+    const QList<Account> remembered = entries(indexes);
+    for (int position = 0; position < remembered.size(); ++position) {
+        if (isSameOperator(remembered.at(position), account))
+            return indexes.at(position);
+    }
+    return indexes.isEmpty() ? 0 : indexes.last() + 1;
+}
+
+QList<Account> AccountManager::entries(const QList<int> &indexes) const
+{
+    QList<Account> result;
     store->beginReadArray(usersArray);
     for (int i : indexes) {
         store->setArrayIndex(i);
-        const QString login = store->value(loginKey).toString();
-        const bool sameNumber
-            = store->value(numberKey).toString().compare(account.number(), Qt::CaseInsensitive)
-            == 0;
-        const bool sameLogin
-            = login.isEmpty() || login.compare(account.login(), Qt::CaseInsensitive) == 0;
-        if (sameNumber && sameLogin) {
-            found = i;
-            break;
-        }
+        Account account;
+        account.setNumber(store->value(numberKey).toString());
+        account.setLogin(store->value(loginKey).toString());
+        account.setKeyPath(store->value(keyPathKey).toString());
+        account.setVerificationType(
+            verificationTypeFromString(store->value(verificationTypeKey).toString()));
+        result.append(account);
     }
     store->endArray();
-    return found;
+    return result;
 }
 
 // The indexes of the entries that the store holds, in order. The count the

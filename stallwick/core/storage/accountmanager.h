@@ -24,6 +24,7 @@ public:
 
 private:
     int indexOf(const Account &account, const QList<int> &indexes) const;
+    QList<Account> entries(const QList<int> &indexes) const;
     QList<int> storedIndexes() const;
 
     QSettings *store;

@@ -4,9 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,33 +61,4 @@ bool isInsideFolder(const QString &path, const QString &folder)
     const QString base = resolvedPath(folder);
     const QString target = resolvedPath(path);
     return target.startsWith(base + QLatin1Char('/')) && target.size() > base.size() + 1;
-}
-
-int openRegularFile(const QString &path, int flags)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status = {};
-    if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        return -1;
-    const int fd
-        = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool openRegularFileToRead(const QString &path, QFile &file)
-{
-    const int fd = openRegularFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+// Files are opened through Keysmith::openRegularFile, which the folders that build on this one
+// reach through here.
+#include "keysmith/regularfile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -21,13 +25,3 @@ bool restrictToOwner(const QString &path);
 // Whether path, with "." and ".." resolved and the links of its existing part
 // followed, lies inside folder.
 bool isInsideFolder(const QString &path, const QString &folder);
-
-// Opens path with the open(2) flags given and returns the descriptor, -1 on
-// failure. Anything but a regular file (a FIFO, a device, a folder) is refused
-// before it is opened, and the open never waits, so that a file swapped for a
-// FIFO meanwhile is refused too instead of blocking. A file created here gets
-// mode 0600.
-int openRegularFile(const QString &path, int flags);
-
-// The same for reading through file, which then owns the descriptor.
-bool openRegularFileToRead(const QString &path, QFile &file);

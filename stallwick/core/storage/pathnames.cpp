@@ -1,9 +1,29 @@
 #include "stallwick/core/storage/pathnames.h"
 
 #include "stallwick/core/storage/transliterator.h"
+#include "stallwick/core/storage/userconfig.h"
+
+#include <QTextCodec>
+#include <QVector>
 
 namespace {
+
 const QChar replacement = QLatin1Char('_');
+
+// "settings.ini" names the user's key files in its code page: a character
+// that the code page lacks would name a file that does not exist.
+QString keepCodePageCharacters(const QString &text)
+{
+    const QTextCodec *codec = QTextCodec::codecForName(UserConfigCodec);
+    QString kept;
+    for (const uint codePoint : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        const bool encodable = codec->toUnicode(codec->fromUnicode(character)) == character;
+        kept += encodable ? character : QString(replacement);
+    }
+    return kept;
+}
+
 }
 
 QString cleanName(const QString &name)
@@ -15,7 +35,7 @@ QString cleanName(const QString &name)
     QString cleaned = name;
     for (const QChar character : forbidden)
         cleaned.replace(character, replacement);
-    return Transliterator().transliterate(cleaned);
+    return keepCodePageCharacters(Transliterator().transliterate(cleaned));
 }
 
 QString pathSafeLogin(const QString &login)

@@ -2,6 +2,8 @@
 
 #include "stallwick/core/storage/ownerfiles.h"
 
+#include "keysmith/regularfile.h"
+
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -108,7 +110,7 @@ QString SecretProtector::unprotect(const QByteArray &protectedValue) const
 QByteArray SecretProtector::readKey() const
 {
     QFile file;
-    if (!openRegularFileToRead(keyFilePath, file))
+    if (!Keysmith::openRegularFileToRead(keyFilePath, file))
         return QByteArray();
     const QByteArray key = file.read(keySize + 1);
     return key.size() == keySize ? key : QByteArray();

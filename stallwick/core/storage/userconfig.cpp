@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QStringList>
 
+const char UserConfigCodec[] = "Windows-1251";
+
 namespace {
 
 bool prepareOwnerOnlyFile(const QString &path)
@@ -50,7 +52,7 @@ bool writeUserConfig(IStageUser *user, const QString &publicKeyFileName,
         return false;
 
     QSettings file(configFilePath, QSettings::IniFormat);
-    file.setIniCodec("Windows-1251");
+    file.setIniCodec(UserConfigCodec);
     writePointGroup(file, user->point());
     file.beginGroup(QStringLiteral("user"));
     file.setValue(QStringLiteral("name"), user->name()->value());

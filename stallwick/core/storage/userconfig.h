@@ -5,6 +5,9 @@
 class IStageUser;
 struct AddressRecord;
 
+// The code page of "settings.ini", the one the point's software reads it in.
+extern const char UserConfigCodec[];
+
 // The address line of a user's settings file: the non-empty ones of locality,
 // street and house, joined by ",".
 QString userConfigAddress(const AddressRecord &address);

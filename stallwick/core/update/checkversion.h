@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/rest/replyguard.h"
 #include "stallwick/core/update/programversion.h"
 
 #include <QList>
@@ -26,10 +27,8 @@ public:
 
     // The longest a versions file may be, in bytes.
     static constexpr qint64 MaximumFileSize = 1048576;
-    // How long the answer may take from the request's start, in milliseconds,
-    // unless changed with setTimeoutInterval() before check().
-    static constexpr int AnswerTimeout = 60000;
-
+    // How long the answer may take from the request's start, in milliseconds;
+    // ReplyGuard::DefaultDeadline unless set before check().
     void setTimeoutInterval(int milliseconds);
 
 signals:
@@ -55,6 +54,6 @@ private:
     QList<ProgramVersion> versions;
     QNetworkAccessManager *manager;
     NewDialogWidget *dialog;
-    int timeoutInterval = AnswerTimeout;
+    int timeoutInterval = Rest::ReplyGuard::DefaultDeadline;
     bool workAllowed = false;
 };

@@ -147,7 +147,7 @@ void SettingsWindow::showSaveFailure(const QString &keyFilePath)
            "written. The new proxy settings hold until the program ends; the saved ones are "
            "kept.")
             .arg(keyFilePath),
-        true, Qt::PlainText);
+        true, Qt::PlainText, this);
 }
 
 void SettingsWindow::retranslate()

@@ -38,6 +38,7 @@ public:
     void resetFields();
     // Tells that the proxy settings could not be saved because the key file
     // that protects the password cannot be written; the fields stay changed.
+    // The message belongs to this window, whichever window is active.
     void showSaveFailure(const QString &keyFilePath);
     void retranslate();
 

@@ -511,6 +511,10 @@ Key:	%3
         <source>the key has %1 bytes, the card&apos;s key record holds %2</source>
         <translation>ключ занимает %1 Б, а запись ключа на карте вмещает %2 Б</translation>
     </message>
+    <message>
+        <source>no new key was made for this user</source>
+        <translation>новый ключ для этого пользователя не создавался</translation>
+    </message>
 </context>
 <context>
     <name>PaginatorWidget</name>
@@ -1067,6 +1071,10 @@ Key:	%3
     <message>
         <source>User list</source>
         <translation>Список пользователей</translation>
+    </message>
+    <message>
+        <source>Users not shown: %1</source>
+        <translation>Не показано пользователей: %1</translation>
     </message>
 </context>
 <context>

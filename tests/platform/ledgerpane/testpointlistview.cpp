@@ -1,5 +1,6 @@
 #include "formdriver.h"
 #include "ledgerpanetestdata.h"
+#include "tooltiptext.h"
 #include "platform/ledgerpane/listrowframe.h"
 #include "platform/ledgerpane/pointitemlistview.h"
 #include "platform/ledgerpane/pointlistview.h"
@@ -12,8 +13,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QToolTip>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -21,6 +21,16 @@ namespace {
 QPushButton *button(QWidget *parent, const char *name)
 {
     return parent->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// A text of size characters as a server might send it.
+QString longText(int size)
+{
+    QString text;
+    text.reserve(size + 20);
+    while (text.size() < size)
+        text += QStringLiteral("Киоск у вокзала ");
+    return text.left(size);
 }
 
 } // namespace
@@ -43,6 +53,12 @@ private slots:
     void longTitleIsCut();
     void toolTipOfCutTextIsPlain_data();
     void toolTipOfCutTextIsPlain();
+    void serverTextsAreBounded_data();
+    void serverTextsAreBounded();
+    void crowdedPointShowsTheBound_data();
+    void crowdedPointShowsTheBound();
+    void overrideStaysInItsCell_data();
+    void overrideStaysInItsCell();
     void rowsAreReused();
     void hoverFollowsThePointer_data();
     void hoverFollowsThePointer();
@@ -188,7 +204,7 @@ void TestPointListView::longTitleIsCut()
 {
     PointList list;
     const QString title = QStringLiteral("Киоск в торговом центре «Европейский» у главного входа, "
-                                         "третий этаж, напротив эскалатора\nвторая строка");
+                                         "напротив эскалатора\nвторая строка");
     list.addPoint(1, title, true, AddressRecord(), PointSerialType::Other, PointType::Gate);
     m_view->setPointList(&list);
     m_view->resize(700, 400);
@@ -209,8 +225,8 @@ void TestPointListView::toolTipOfCutTextIsPlain_data()
 {
     QTest::addColumn<QString>("title");
 
-    const QString tail = QStringLiteral(" в торговом центре «Европейский» у главного входа, третий "
-                                        "этаж, напротив эскалатора и кофейни");
+    const QString tail = QStringLiteral(" в торговом центре «Европейский» у главного входа, "
+                                        "напротив эскалатора и кофейни");
     QTest::newRow("markup") << QStringLiteral("Киоск <b>главный</b>") + tail;
     QTest::newRow("entity") << QStringLiteral("Киоск &lt;3 & Co") + tail;
 }
@@ -225,15 +241,149 @@ void TestPointListView::toolTipOfCutTextIsPlain()
     m_view->resize(700, 400);
     auto *cell = row(0)->findChild<TextCell *>("labelTitle");
     QTRY_VERIFY(cell->isCut());
-    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), cell->mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::sendEvent(cell, &help);
-    const QString tip = QToolTip::text();
-    QVERIFY(!tip.isEmpty());
-    // What a tool tip shows of its text.
-    QTextDocument shown;
-    shown.setHtml(tip);
-    QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, title);
-    QToolTip::hideText();
+    QCOMPARE(ToolTipText::shownFor(cell), title);
+    m_view->setPointList(m_list.get());
+}
+
+// A text longer than its form takes is laid out, and shown in the tool tip,
+// only up to that length, however wide the list.
+void TestPointListView::serverTextsAreBounded_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    const QString huge = longText(600000);
+    const QString pair = QString(99, QLatin1Char('x')) + QStringLiteral("\U0001F600 и дальше");
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("title of 600,000 characters")
+        << "labelTitle" << huge << "login" << "Имя" << huge.left(100) + ellipsis;
+    QTest::newRow("name of 600,000 characters")
+        << "labelName" << "Касса" << "login" << huge << huge.left(100) + ellipsis;
+    QTest::newRow("login of 5,000 characters")
+        << "labelLogin" << "Касса" << huge.left(5000) << "Имя" << huge.left(50) + ellipsis;
+    QTest::newRow("character pair at the bound")
+        << "labelTitle" << pair << "login" << "Имя" << pair.left(99) + ellipsis;
+    QTest::newRow("title as long as the form takes")
+        << "labelTitle" << huge.left(100) << "login" << "Имя" << huge.left(100);
+}
+
+void TestPointListView::serverTextsAreBounded()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, title);
+    QFETCH(QString, login);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+
+    PointList list;
+    IPointItem *item = list.addPoint(
+        1, title, true, AddressRecord(), PointSerialType::Set, PointType::Pos);
+    item->addUser(login, name, true, SignatureType::Md5);
+    m_view->setPointList(&list);
+    m_view->resize(4000, 400);
+    auto *text = row(0)->findChild<TextCell *>(cell);
+    QTRY_COMPARE(text->shownText(), shown);
+    QCOMPARE(text->text(), cell == "labelTitle" ? title : cell == "labelLogin" ? login : name);
+    if (shown.endsWith(QChar(0x2026))) {
+        QVERIFY(text->isCut());
+        QCOMPARE(ToolTipText::shownFor(text), shown);
+    } else {
+        QVERIFY(!text->isCut());
+    }
+    m_view->setPointList(m_list.get());
+}
+
+// A point kind allows a handful of users; of a point that lists more than
+// the list shows, the rest are counted, not built.
+void TestPointListView::crowdedPointShowsTheBound_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("more");
+
+    QTest::newRow("1,000 users") << 1000 << 100 << "Users not shown: 900";
+    QTest::newRow("one more than shown") << 101 << 100 << "Users not shown: 1";
+    QTest::newRow("as many as shown") << 100 << 100 << "";
+}
+
+void TestPointListView::crowdedPointShowsTheBound()
+{
+    QFETCH(int, listed);
+    QFETCH(int, rows);
+    QFETCH(QString, more);
+
+    PointList list;
+    IPointItem *item = list.addPoint(
+        1, QStringLiteral("Касса"), true, AddressRecord(), PointSerialType::Set, PointType::Pos);
+    for (int i = 1; i <= listed; ++i)
+        item->addUser(QStringLiteral("user%1").arg(i), QStringLiteral("Кассир %1").arg(i), true,
+            SignatureType::Md5);
+    m_view->setPointList(&list);
+    UserListView *users = row(0)->userList();
+    QCOMPARE(users->userRows().size(), rows);
+    QCOMPARE(users->findChildren<UserItemListView *>().size(), rows);
+    QCOMPARE(labelText(users->userRows().last(), "labelLogin"), QStringLiteral("user%1").arg(rows));
+    auto *label = users->findChild<QLabel *>(QStringLiteral("labelMoreUsers"));
+    QVERIFY(label);
+    QCOMPARE(label->isVisible(), !more.isEmpty());
+    if (!more.isEmpty())
+        QCOMPARE(label->text(), more);
+    // Below the last user row.
+    QTRY_VERIFY(!label->isVisible() || label->y() > users->userRows().last()->y());
+    QVERIFY(!button(users, "pushButtonAddUser")->isEnabled());
+
+    m_view->setPointList(m_list.get());
+    QVERIFY(!row(0)->userList()->findChild<QLabel *>(QStringLiteral("labelMoreUsers"))->isVisible());
+}
+
+// Direction marks in a title (an override to right-to-left, an embedding,
+// an isolate opened or closed and never matched) reorder nothing that is
+// drawn after the cell: the text after it reads left to right, after it.
+void TestPointListView::overrideStaysInItsCell_data()
+{
+    QTest::addColumn<QString>("title");
+
+    const QChar rlo(0x202E), rle(0x202B), rli(0x2067), pdi(0x2069);
+    QTest::newRow("override") << rlo + QStringLiteral("exe.reklaw");
+    QTest::newRow("embedding") << rle + QStringLiteral("קופה");
+    QTest::newRow("override with an isolate left open")
+        << QString(rlo) + rli + QStringLiteral("walker");
+    QTest::newRow("pop of an isolate never opened")
+        << QString(pdi) + rlo + QStringLiteral("walker");
+    QTest::newRow("right-to-left letters") << QStringLiteral("קופה ראשית");
+}
+
+void TestPointListView::overrideStaysInItsCell()
+{
+    QFETCH(QString, title);
+
+    PointList list;
+    list.addPoint(1001, title, true, AddressRecord(), PointSerialType::Other, PointType::Gate);
+    m_view->setPointList(&list);
+    auto *cell = row(0)->findChild<TextCell *>("labelTitle");
+    const QString drawn = cell->laidOutText();
+    const QString after = QStringLiteral(" ok 1001");
+    QTextLayout layout(drawn + after, cell->font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+
+    qreal cellEnd = 0;
+    for (int i = 0; i <= drawn.size(); ++i)
+        cellEnd = std::max(cellEnd, line.cursorToX(i));
+    qreal previous = cellEnd;
+    for (int i = drawn.size() + 1; i <= drawn.size() + after.size(); ++i) {
+        const qreal x = line.cursorToX(i);
+        QVERIFY2(x > previous, qPrintable(QStringLiteral("position %1").arg(i - drawn.size())));
+        previous = x;
+    }
     m_view->setPointList(m_list.get());
 }
 

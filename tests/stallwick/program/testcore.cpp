@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkProxy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QToolButton>
 
 #include "stallwick/core/windows/settingswindow.h"
@@ -61,6 +63,7 @@ private slots:
     void rememberedAccountPreselected_data();
     void rememberedAccountPreselected();
     void accountCountFarAboveTheEntries();
+    void lostActiveEntryPreselectsTheLast();
     void storedLanguageBeforeAnyWindow_data();
     void storedLanguageBeforeAnyWindow();
     void unknownLanguageStaysEnglishAndStored();
@@ -73,6 +76,8 @@ private slots:
     void proxyPasswordKeptWhenTheKeyFileCannotBeWritten();
     void languageChosenInTheSettingsWindow();
     void caFileWithoutCertificateIsWarnedAbout();
+    void oversizedCaFileIsLeftOut_data();
+    void oversizedCaFileIsLeftOut();
     void sessionEndDuringSignInLeavesTheWindowEditable_data();
     void sessionEndDuringSignInLeavesTheWindowEditable();
 
@@ -162,6 +167,19 @@ void TestCore::accountCountFarAboveTheEntries()
     }
     QVERIFY(startCore());
     QCOMPARE(loginWindow()->login(), QStringLiteral("oper2"));
+}
+
+// The entry used last is gone from a damaged settings file: the sign-in
+// window comes with the last entry, not with the one after the gap.
+void TestCore::lostActiveEntryPreselectsTheLast()
+{
+    writeAccounts(5, 1);
+    {
+        QScopedPointer<QSettings> store(newStore());
+        store->remove(QStringLiteral("users/2"));
+    }
+    QVERIFY(startCore());
+    QCOMPARE(loginWindow()->login(), QStringLiteral("oper5"));
 }
 
 // The translation is installed before the update check shows anything.
@@ -444,6 +462,43 @@ void TestCore::caFileWithoutCertificateIsWarnedAbout()
     QTest::ignoreMessage(QtWarningMsg,
         qPrintable(QStringLiteral("No certificate found in the CA certificates file ") + notACertificate));
     core.reset(new Core);
+}
+
+// A file of certificate authorities is read up to 4 MiB; a larger one, here
+// the server's certificate followed by zeros up to the size, is not read at
+// all but left out with a line in the log.
+void TestCore::oversizedCaFileIsLeftOut_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("4 MiB") << qint64(4 * 1024 * 1024) << true;
+    QTest::newRow("4 MiB and one byte") << qint64(4 * 1024 * 1024 + 1) << false;
+    QTest::newRow("1 GiB, sparse") << (qint64(1) << 30) << false;
+}
+
+void TestCore::oversizedCaFileIsLeftOut()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, used);
+    const QString caFile = home.homePath() + QStringLiteral("/ca.pem");
+    QVERIFY(QFile::copy(server.caFile(), caFile));
+    {
+        QFile file(caFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(size));
+        QScopedPointer<QSettings> store(newStore());
+        Settings(store.data(), nullptr).setCaCertificatesFile(caFile);
+    }
+    const int inTheFile = QSslCertificate::fromPath(server.caFile()).size();
+    QVERIFY(inTheFile > 0);
+    const int trustedBefore = QSslConfiguration::defaultConfiguration().caCertificates().size();
+    core.reset(new Core);
+    QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size(),
+        trustedBefore + (used ? inTheFile : 0));
+    const QByteArray log = readFileBytes(DataFolder().logFilePath());
+    QCOMPARE(log.contains("The CA certificates file " + QFile::encodeName(caFile)
+                 + " is larger than 4 MiB and is not used"),
+        !used);
 }
 
 // The client reports the end of a session while the operator signs in: the

@@ -208,6 +208,11 @@ void TestHostileServer::hostileSignIn_data()
         QJsonObject { { QStringLiteral("type"), QStringLiteral("drip") },
             { QStringLiteral("seconds"), 1 } }) << QString::fromLatin1(keyPassword)
                                                      << networkError << QString();
+    // Begun at once and never quiet for long, yet not complete when the time is up.
+    QTest::newRow("answer body dripped over 90 s") << fault("dealer", "session",
+        QJsonObject { { QStringLiteral("type"), QStringLiteral("bodydrip") },
+            { QStringLiteral("seconds"), 90 } }) << QString::fromLatin1(keyPassword)
+                                                     << networkError << QString();
 }
 
 // The sign-in ends with the error dialog, and the sign-in window is there to

@@ -1,5 +1,6 @@
 // The program's log, written by a separate process as each program run does.
 
+#include "logwriterrun.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -33,14 +34,26 @@ private slots:
     void appendsAcrossRuns();
     void missingFolderIsMadeOwnerOnly();
     void rolloverKeepsThreeBackups();
+    void rolloverByAnotherRunIsFollowed();
     void logFilesAreOwnerOnly_data();
     void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
+    void failedWritesDropTheLine_data();
+    void failedWritesDropTheLine();
 
 private:
     // Runs the log writer with the given lines in workingFolder (the home by default).
     bool runWriter(const QStringList &lines, const QString &workingFolder = QString(),
         const QProcessEnvironment &extra = QProcessEnvironment());
+    // A log.txt of size bytes in the data folder, made with the folder.
+    bool makeLogOfSize(qint64 size) const
+    {
+        QFile current(logPath());
+        return QDir().mkpath(dataFolder()) && current.open(QIODevice::WriteOnly)
+            && current.resize(size);
+    }
     QString dataFolder() const { return home.homePath() + QStringLiteral("/Stallwick"); }
     QString logPath(const QString &suffix = QString()) const
     {
@@ -65,16 +78,11 @@ void TestProgramLog::init()
 bool TestProgramLog::runWriter(
     const QStringList &lines, const QString &workingFolder, const QProcessEnvironment &extra)
 {
-    QProcess writer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(extra);
-    writer.setProcessEnvironment(environment);
-    writer.setWorkingDirectory(workingFolder.isEmpty() ? home.homePath() : workingFolder);
-    writer.setProcessChannelMode(QProcess::MergedChannels);
-    writer.start(QStringLiteral(LOG_WRITER), lines);
-    const bool finished = writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit
-        && writer.exitCode() == 0;
-    writerOutput = writer.readAll();
+    LogWriterRun writer;
+    writer.workingFolder = workingFolder.isEmpty() ? home.homePath() : workingFolder;
+    writer.environment.insert(extra);
+    const bool finished = writer.run(lines);
+    writerOutput = writer.output;
     return finished;
 }
 
@@ -113,11 +121,7 @@ void TestProgramLog::missingFolderIsMadeOwnerOnly()
 // move down one place and the oldest is dropped, never a fourth.
 void TestProgramLog::rolloverKeepsThreeBackups()
 {
-    QVERIFY(QDir().mkpath(dataFolder()));
-    QFile current(logPath());
-    QVERIFY(current.open(QIODevice::WriteOnly));
-    QVERIFY(current.resize(MaximumSize - 10));
-    current.close();
+    QVERIFY(makeLogOfSize(MaximumSize - 10));
     for (const char *backup : { ".1", ".2", ".3" })
         QVERIFY(writeFile(logPath(QLatin1String(backup)), backup));
 
@@ -134,6 +138,26 @@ void TestProgramLog::rolloverKeepsThreeBackups()
     QVERIFY(QFileInfo(logPath(QStringLiteral(".2"))).size() > MaximumSize);
     QCOMPARE(readFileBytes(logPath(QStringLiteral(".3"))), QByteArray(".1"));
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".4"))));
+}
+
+// Two runs at once: what one rolls over, the other does not roll over again;
+// it goes on in the new log.txt.
+void TestProgramLog::rolloverByAnotherRunIsFollowed()
+{
+    QVERIFY(makeLogOfSize(MaximumSize - 10));
+
+    LogWriterRun first;
+    first.workingFolder = home.homePath();
+    first.atPause = [this] { QVERIFY(runWriter({ QStringLiteral("I:the other run") })); };
+    QVERIFY2(first.run({ QStringLiteral("I:passes the limit"), QStringLiteral("P:"),
+                 QStringLiteral("I:after the other run") }),
+        first.output.constData());
+    const QByteArray log = readFileBytes(logPath());
+    const int otherRun = log.indexOf("INFO  Client - the other run");
+    QVERIFY(otherRun >= 0);
+    QVERIFY(log.indexOf("after the other run") > otherRun);
+    QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("passes the limit"));
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".2"))));
 }
 
 void TestProgramLog::logFilesAreOwnerOnly_data()
@@ -209,6 +233,100 @@ void TestProgramLog::configurationFilesAreIgnored()
     const QByteArray log = readFileBytes(logPath());
     QCOMPARE(log.count("only here"), 1);
     QVERIFY(!log.contains("never anywhere"));
+}
+
+// A link in place of the log or of a backup, there from the start or put there
+// while the program runs: nothing is written through it, it is neither moved
+// nor removed, and the file it names keeps its content and mode or, when
+// missing, stays missing. The program goes on and says so once.
+void TestProgramLog::linksAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("whileRunning");
+    QTest::addColumn<qint64>("logSize");
+
+    QTest::newRow("log.txt links to a file of the user")
+        << "log.txt" << false << false << qint64(-1);
+    QTest::newRow("log.txt links to a missing file") << "log.txt" << true << false << qint64(-1);
+    QTest::newRow("log.txt.1 links to a file of the user")
+        << "log.txt.1" << false << false << MaximumSize - 10;
+    QTest::newRow("log.txt.1 made a link before a rollover")
+        << "log.txt.1" << false << true << MaximumSize - 10;
+    QTest::newRow("log.txt swapped for a link before a rollover")
+        << "log.txt" << false << true << MaximumSize - 10;
+}
+
+void TestProgramLog::linksAreNeverFollowed()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, dangling);
+    QFETCH(bool, whileRunning);
+    QFETCH(qint64, logSize);
+
+    QVERIFY(QDir().mkpath(dataFolder()));
+    const QString target = home.homePath() + QStringLiteral("/notes.txt");
+    const QFileDevice::Permissions readableToAll
+        = ownerOnly() | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!dangling) {
+        QVERIFY(writeFile(target, "the user's own notes\n"));
+        QCOMPARE(modeOf(target), readableToAll);
+    }
+    if (logSize >= 0)
+        QVERIFY(makeLogOfSize(logSize));
+    const QString linkPath = dataFolder() + QLatin1Char('/') + link;
+    const auto makeLink = [&] {
+        QFile::remove(linkPath);
+        QVERIFY(QFile::link(target, linkPath));
+    };
+    QStringList lines { QStringLiteral("I:passes the limit"), QStringLiteral("I:after rollover"),
+        QStringLiteral("I:one more") };
+    LogWriterRun writer;
+    writer.workingFolder = home.homePath();
+    if (whileRunning) {
+        lines.insert(1, QStringLiteral("P:"));
+        writer.atPause = makeLink;
+    } else {
+        makeLink();
+    }
+    QVERIFY2(writer.run(lines), writer.output.constData());
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QCOMPARE(readFileBytes(target), QByteArray("the user's own notes\n"));
+        QCOMPARE(modeOf(target), readableToAll);
+    }
+    QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
+    QCOMPARE(writer.output.count("cannot be written"), 1);
+}
+
+// A write that fails, here at the file size limit of the process, ends
+// nothing: the line is dropped whole, the program goes on and says once that
+// the log cannot be written.
+void TestProgramLog::failedWritesDropTheLine_data()
+{
+    QTest::addColumn<qint64>("logSize");
+
+    QTest::newRow("log already at the limit") << qint64(600);
+    QTest::newRow("limit reached within a line") << qint64(500);
+}
+
+void TestProgramLog::failedWritesDropTheLine()
+{
+    QFETCH(qint64, logSize);
+
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QVERIFY(writeFile(logPath(), QByteArray(int(logSize), 'o')));
+    LogWriterRun writer;
+    writer.workingFolder = home.homePath();
+    // One block of 512 bytes, and the signal for going past it ignored, so
+    // that writes beyond it fail as on a full disk.
+    writer.launcher = QStringList { QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+        QStringLiteral("ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"") };
+    QVERIFY2(writer.run({ QStringLiteral("I:a line of a sign-in"), QStringLiteral("I:and the next") }),
+        writer.output.constData());
+    QCOMPARE(writer.output.count("cannot be written"), 1);
+    QCOMPARE(readFileBytes(logPath()), QByteArray(int(logSize), 'o'));
 }
 
 QTEST_GUILESS_MAIN(TestProgramLog)

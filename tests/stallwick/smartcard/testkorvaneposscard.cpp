@@ -79,6 +79,8 @@ private slots:
     void writeFailures();
     void fifoInPlaceOfAFile_data();
     void fifoInPlaceOfAFile();
+    void linkInPlaceOfThePinList_data();
+    void linkInPlaceOfThePinList();
     void pinListEntries();
     void readBack();
     void wrongPinReadsNothing();
@@ -374,6 +376,48 @@ void TestKorvanePosSCard::fifoInPlaceOfAFile()
     QVERIFY2(card.lastError().startsWith(failure), qPrintable(card.lastError()));
     QVERIFY2(card.lastError().contains(reason), qPrintable(card.lastError()));
     QCOMPARE(m_backend->commandCount(), 0);
+}
+
+// A symbolic link in place of the PIN list is refused before the card, like a
+// FIFO: no PIN is written through it, the file it names keeps its content and
+// mode, and a missing one is not made.
+void TestKorvanePosSCard::linkInPlaceOfThePinList_data()
+{
+    QTest::addColumn<bool>("dangling");
+
+    QTest::newRow("link to a file of the user") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TestKorvanePosSCard::linkInPlaceOfThePinList()
+{
+    QFETCH(bool, dangling);
+    const QString target = m_folder->filePath(QStringLiteral("notes.txt"));
+    if (!dangling) {
+        QFile notes(target);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        QVERIFY(notes.write("the user's own notes\n") > 0);
+        QVERIFY(
+            notes.setPermissions(ownerOnly() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    QVERIFY(QDir().mkpath(QFileInfo(pinListPath()).absolutePath()));
+    QVERIFY(QFile::link(target, pinListPath()));
+
+    KorvanePosSCard card;
+    m_backend->clearCommands();
+    QVERIFY(!write(card));
+    QVERIFY2(card.lastError().startsWith(
+                 QStringLiteral("Writing the card failed at \"Open PIN list\": ")),
+        qPrintable(card.lastError()));
+    QVERIFY2(card.lastError().contains("cannot be opened"), qPrintable(card.lastError()));
+    QCOMPARE(m_backend->commandCount(), 0);
+    QCOMPARE(QFileInfo(pinListPath()).symLinkTarget(), target);
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QCOMPARE(readFileBytes(target), QByteArray("the user's own notes\n"));
+        QCOMPARE(modeOf(target), ownerOnly() | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
 }
 
 void TestKorvanePosSCard::writeFailures()

@@ -14,6 +14,7 @@
 #include "stallwick/core/storage/settings.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 
+#include <QLineEdit>
 #include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
@@ -55,6 +56,10 @@ private slots:
     void wrongPinThenTheRightOne();
     void shortPinReadSendsNothing();
     void nothingOverlapsASequence();
+    void keyboardStaysWithThePage_data();
+    void keyboardStaysWithThePage();
+    void messagesBelongToThePage_data();
+    void messagesBelongToThePage();
 
 private:
     void prepareBlankCard();
@@ -305,21 +310,27 @@ void TestNewSmartCardWindow::failureEndsWithADialog()
 void TestNewSmartCardWindow::keyLeftOffIsTold_data()
 {
     QTest::addColumn<int>("keyBytes");
-    QTest::addColumn<bool>("fits");
+    QTest::addColumn<bool>("signsWithKey");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("short") << 3 << true;
-    QTest::newRow("as long as the record") << 32 << true;
-    QTest::newRow("one byte more") << 33 << false;
-    QTest::newRow("1024-bit public key") << 148 << false;
-    QTest::newRow("4096-bit public key") << 532 << false;
+    const QString tooLong = QStringLiteral("the key has %1 bytes, the card's key record holds 32");
+    QTest::newRow("short") << 3 << false << QString();
+    QTest::newRow("as long as the record") << 32 << false << QString();
+    QTest::newRow("one byte more") << 33 << false << tooLong.arg(33);
+    QTest::newRow("1024-bit public key") << 148 << true << tooLong.arg(148);
+    QTest::newRow("4096-bit public key") << 532 << true << tooLong.arg(532);
+    QTest::newRow("no key, a password user") << 0 << false << QString();
+    QTest::newRow("no new key, a key user")
+        << 0 << true << QStringLiteral("no new key was made for this user");
 }
 
-// A key longer than its record stays off the card: the summary says so
-// before the write, and a message after it.
+// A card without the user's key says so, and why: in the summary before the
+// write, and in a message after it.
 void TestNewSmartCardWindow::keyLeftOffIsTold()
 {
     QFETCH(int, keyBytes);
-    QFETCH(bool, fits);
+    QFETCH(bool, signsWithKey);
+    QFETCH(QString, reason);
 
     QVERIFY(CardTestKit::installProfile(profilePath()));
     m_backend->addReader(readerA);
@@ -327,25 +338,24 @@ void TestNewSmartCardWindow::keyLeftOffIsTold()
     m_backend->insertCard(readerA, card);
     NewSmartCardWindow page;
     const QByteArray key(keyBytes, 'k');
-    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), key);
-    const QString reason
-        = QStringLiteral("the key has %1 bytes, the card's key record holds 32").arg(keyBytes);
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), key, signsWithKey);
+    const bool told = !reason.isEmpty();
     QCOMPARE(logText(page),
         QStringLiteral("Data for save:\nPoint ID:\t1042\nLogin:\tivan\nKey:\t%1 bytes\n")
                 .arg(keyBytes)
-            + (fits ? QString() : QStringLiteral("The key will not be written: %1.").arg(reason)));
+            + (told ? QStringLiteral("The key will not be written: %1.").arg(reason) : QString()));
 
     pinField(page)->setValue(pin);
     DialogCatcher dialogs(DialogCatcher::TitleAndText);
     emit page.buttonClicked();
     QCOMPARE(dialogs.seen,
-        fits ? QStringList()
-             : QStringList { QStringLiteral(
-                   "Smart card|The data was written to the card without the key: %1.")
-                                 .arg(reason) });
+        told ? QStringList { QStringLiteral(
+            "Smart card|The data was written to the card without the key: %1.")
+                                 .arg(reason) }
+             : QStringList());
     QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
     QCOMPARE(CardTestKit::userRecord(*card, 0xF004, pin.toLatin1()),
-        fits ? key.leftJustified(32, '\0') : QByteArray(32, 0));
+        told ? QByteArray(32, 0) : key.leftJustified(32, '\0'));
     QCOMPARE(CardTestKit::userRecord(*card, 0xF001, pin.toLatin1()),
         QByteArray("ivan").leftJustified(32, '\0'));
 }
@@ -466,6 +476,84 @@ void TestNewSmartCardWindow::nothingOverlapsASequence()
     QVERIFY(dialogs.seen.isEmpty());
     QTRY_VERIFY(!page);
     QCOMPARE(events, QStringList({ "readerArrived read", "destroyed" }));
+}
+
+void TestNewSmartCardWindow::keyboardStaysWithThePage_data()
+{
+    QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<bool>("cardInserted");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("write") << true << true << QStringList();
+    QTest::newRow("read") << false << true << QStringList();
+    QTest::newRow("refused: no card")
+        << true << false
+        << QStringList { "Reader error|Insert card ACOS to the selected card reader" };
+}
+
+// The PIN is typed as soon as the page opens; after the sequence (and its
+// message) the keyboard is still in the page, so Esc closes it.
+void TestNewSmartCardWindow::keyboardStaysWithThePage()
+{
+    QFETCH(bool, writeMode);
+    QFETCH(bool, cardInserted);
+    QFETCH(QStringList, messages);
+
+    if (cardInserted)
+        prepareBlankCard();
+    NewSmartCardWindow page;
+    fillForWrite(page);
+    if (!writeMode) {
+        DialogCatcher writing;
+        emit page.buttonClicked();
+        page.setReadMode();
+    }
+    pinField(page)->setValue(QString());
+    page.show();
+    QVERIFY(FrameDriver::activate(&page));
+    auto *pinEditor = pinField(page)->findChild<QLineEdit *>();
+    QCOMPARE(QApplication::focusWidget(), pinEditor);
+
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
+    for (const QChar digit : pin)
+        QTest::keyClick(page.windowHandle(), digit.toLatin1());
+    QCOMPARE(pinField(page)->value().toString(), pin);
+    QTest::keyClick(page.windowHandle(), Qt::Key_Return);
+    QCOMPARE(dialogs.seen, messages);
+    QVERIFY(
+        logText(page).contains(writeMode ? "complite" : "Data from smart card:") == cardInserted);
+    QTRY_VERIFY(page.isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), pinEditor);
+    QSignalSpy closed(&page, &NewBaseWidget::closeClicked);
+    QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestNewSmartCardWindow::messagesBelongToThePage_data()
+{
+    QTest::addColumn<bool>("otherWindowActive");
+    QTest::newRow("no window active") << false;
+    QTest::newRow("another window active") << true;
+}
+
+// A message of the page opens over the page, whichever window is active
+// when it comes: after a long card sequence the operator may be elsewhere.
+void TestNewSmartCardWindow::messagesBelongToThePage()
+{
+    QFETCH(bool, otherWindowActive);
+    NewSmartCardWindow page;
+    page.setReadMode();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget other;
+    QVERIFY(FrameDriver::makeActive(otherWindowActive ? &other : nullptr));
+    FrameDriver::OwnedMessage message;
+    FrameDriver::Watchdog watchdog;
+    FrameDriver::noteOwnerOfNext<NewDialogWidget>(&message);
+    emit page.buttonClicked();
+    QCOMPARE(message.title, QStringLiteral("Reader error"));
+    QCOMPARE(message.owner.data(), &page);
+    QVERIFY(!watchdog.fired());
 }
 
 QTEST_MAIN(TestNewSmartCardWindow)

@@ -1,7 +1,8 @@
 // The smart-card page in the program's look, for the gallery: the data to
-// write (with a key too long for the card), a write under way, its end and
-// its message about the key, a failure and its dialog, a read, and the
-// reader error. Pictures in screenshots/look/ (xvfb/ on a real X server).
+// write (for a key user with a new key, too long for the card, and without
+// one), a write under way, its end and its message about the key, a failure
+// and its dialog, a read, and the reader error. Pictures in
+// screenshots/look/ (xvfb/ on a real X server).
 
 #include "cardtestkit.h"
 #include "dialogcatcher.h"
@@ -60,13 +61,14 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void write_data();
     void write();
     void writeFails();
     void read();
     void readerError();
 
 private:
-    void startWrite(NewSmartCardWindow &page);
+    void startWrite(NewSmartCardWindow &page, const QByteArray &key = QByteArray(148, '\x06'));
 
     TestHome m_home;
     std::shared_ptr<ESDK2::FakeBackend> m_backend;
@@ -96,35 +98,49 @@ void TestSmartCardGallery::cleanup()
     ESDK2::CardBackend::install(nullptr);
 }
 
-void TestSmartCardGallery::startWrite(NewSmartCardWindow &page)
+void TestSmartCardGallery::startWrite(NewSmartCardWindow &page, const QByteArray &key)
 {
-    page.setWriteMode(1042, QStringLiteral("operator.north"), QStringLiteral("Pa55-word"),
-        QByteArray(148, '\x06'));
+    page.setWriteMode(
+        1042, QStringLiteral("operator.north"), QStringLiteral("Pa55-word"), key, true);
     page.findChild<LineEditInputFieldView *>()->setValue(pin);
+}
+
+void TestSmartCardGallery::write_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a new key") << QStringLiteral("smartcard_write") << QByteArray(148, '\x06')
+                               << QStringLiteral(
+                                      "the key has 148 bytes, the card's key record holds 32");
+    QTest::newRow("no new key") << QStringLiteral("smartcard_write_nokey") << QByteArray()
+                                << QStringLiteral("no new key was made for this user");
 }
 
 void TestSmartCardGallery::write()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, reason);
     NewSmartCardWindow page;
-    startWrite(page);
+    startWrite(page, key);
     QVERIFY(Gallery::show(&page, pageSize));
-    QVERIFY(Gallery::save(Gallery::shoot(&page), QStringLiteral("smartcard_write_summary")));
+    QVERIFY(Gallery::save(Gallery::shoot(&page), name + QStringLiteral("_summary")));
 
     bool shotRunning = false;
     connect(page.findChild<KorvanePosSCard *>(), &KorvanePosSCard::currentAction, this,
         [&](const QString &line) {
             if (line == QLatin1String("Write F002 file definition"))
-                shotRunning = Gallery::save(
-                    Gallery::shoot(&page), QStringLiteral("smartcard_write_running"));
+                shotRunning
+                    = Gallery::save(Gallery::shoot(&page), name + QStringLiteral("_running"));
         });
-    DialogShooter dialog(QStringLiteral("smartcard_write_key_left_off"));
+    DialogShooter dialog(name + QStringLiteral("_key_left_off"));
     emit page.buttonClicked();
     QVERIFY(shotRunning);
     QVERIFY(dialog.saved);
     QCOMPARE(dialog.text,
-        QStringLiteral("The data was written to the card without the key: the key has 148 bytes, "
-                       "the card's key record holds 32."));
-    QVERIFY(Gallery::save(Gallery::shoot(&page), QStringLiteral("smartcard_write_done")));
+        QStringLiteral("The data was written to the card without the key: %1.").arg(reason));
+    QVERIFY(Gallery::save(Gallery::shoot(&page), name + QStringLiteral("_done")));
 }
 
 void TestSmartCardGallery::writeFails()

@@ -2,6 +2,7 @@
 """Drives the local dealer server as a real process over loopback HTTPS."""
 
 import base64
+import contextlib
 import http.client
 import json
 import os
@@ -356,6 +357,26 @@ class TestDealerServer(unittest.TestCase):
         for bad in ({"type": "huge", "size": -1}, {"type": "huge", "fill": ""}, {"type": "huge", "fill": "ё"}):
             self.assertEqual(self.server.control("POST", "/faults", {"action": bad})[0], 400)
 
+    def test_oversized_point_pages(self):
+        key = self.session_key()
+        page = "/api/v2/Points?includeUsers=true&skip=0&take=3"
+        crowd = {"method": "GET", "path": "points", "action": {"type": "crowd", "count": 1000}}
+        self.server.control("POST", "/faults", crowd)
+        crowded = json.loads(self.signed(key, "GET", page)[1])["Values"]
+        self.assertEqual(len(crowded[0]["Users"]), 1000)
+        self.assertEqual(crowded[0]["Users"][999]["Login"], "crowd1000")
+        normal = json.loads(self.signed(key, "GET", page)[1])["Values"]
+        self.assertEqual([p["Users"] for p in crowded[1:]], [p["Users"] for p in normal[1:]])
+
+        long_texts = {"method": "GET", "path": "points*", "times": 0, "action": {"type": "longtexts", "size": 5000, "fill": "ab"}}
+        self.server.control("POST", "/faults", long_texts)
+        for point in json.loads(self.signed(key, "GET", page)[1])["Values"]:
+            self.assertEqual(len(point["Title"]), 5000)
+            self.assertTrue(all(len(user["Name"]) == 5000 for user in point["Users"]))
+        one = self.signed(key, "GET", "/api/v2/Points/%d?includeUsers=true" % normal[0]["Id"])
+        self.assertEqual(len(json.loads(one[1])["Title"]), 5000, one)
+        self.assertEqual(self.server.control("POST", "/faults", {"action": {"type": "crowd", "count": -1}})[0], 400)
+
     def test_session_keys_of_a_fault(self):
         for action, key in (
             ({"type": "sessionkey", "key": "k1\r\nX-Injected: yes"}, "k1\r\nX-Injected: yes"),
@@ -395,6 +416,29 @@ class TestDealerServer(unittest.TestCase):
         update_fault({"type": "drip", "seconds": 1})
         with self.assertRaises(OSError):
             self.server.update("versions.xml", timeout=0.3)
+
+        update_fault({"type": "bodydrip", "seconds": 0.05})
+        self.assertEqual(self.server.update("versions.xml")[1], self.server.update("versions.xml")[1])
+        update_fault({"type": "bodydrip", "seconds": 1000})
+        with self.update_reply("versions.xml", timeout=0.3) as reply:
+            self.assertEqual(reply.status, 200)
+            with self.assertRaises(OSError):
+                reply.read()
+        update_fault({"type": "headers", "count": 3})
+        with self.update_reply("versions.xml") as reply:
+            names = [name for name, _ in reply.getheaders()]
+            self.assertEqual(names[:3], ["X-Filler-0", "X-Filler-1", "X-Filler-2"])
+            self.assertEqual(reply.read(), self.server.update("versions.xml")[1])
+
+    @contextlib.contextmanager
+    def update_reply(self, name, timeout=None):
+        """The answer to a request for an update file, its status and headers read."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.info["updatePort"], timeout=timeout)
+        try:
+            connection.request("GET", "/cashin_files/install/Stallwick/" + name)
+            yield connection.getresponse()
+        finally:
+            connection.close()
 
 
 def read_bytes(path):

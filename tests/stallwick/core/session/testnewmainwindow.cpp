@@ -37,6 +37,7 @@ private slots:
     void headerIsOffUnderOverlay();
     void buttonsVisibility();
     void resizeRecoversWithNewPicture();
+    void resizedOverlaySettlesOnAFreshPicture();
     void closingOverlayFocusesList();
     void textsFollowLanguage();
     void formInOverlayIsDeletedOnce_data();
@@ -275,6 +276,34 @@ void TestNewMainWindow::resizeRecoversWithNewPicture()
     QVERIFY(lit(after.pixelColor(2, 2)));
     QVERIFY(lit(after.pixelColor(after.width() - 3, after.height() - 3)));
     QVERIFY(m_panel->isVisible());
+}
+
+// While the window is resized the overlay may stretch the picture it has;
+// once the size stays put, it shows what an overlay opened at that size
+// shows, and the keyboard is still in the form.
+void TestNewMainWindow::resizedOverlaySettlesOnAFreshPicture()
+{
+    auto *overlay = m_window->findChild<QWidget *>(QStringLiteral("AnimatonSliderWidget"));
+    QLineEdit form;
+    form.setFixedSize(200, 30);
+    const auto open = [this, &form] {
+        m_window->setCentralWidget(&form, false);
+        QTRY_VERIFY(form.isVisible());
+    };
+    m_window->resize(1000, 700);
+    QTRY_COMPARE(m_window->size(), QSize(1000, 700));
+    open();
+    const QImage fresh = overlay->grab().toImage();
+    closeOverlay();
+    m_window->resize(800, 600);
+    QTRY_COMPARE(m_window->size(), QSize(800, 600));
+    open();
+    QVERIFY(form.hasFocus());
+
+    m_window->resize(1000, 700);
+    QTRY_COMPARE(overlay->grab().toImage(), fresh);
+    QVERIFY(form.hasFocus());
+    closeOverlay();
 }
 
 void TestNewMainWindow::closingOverlayFocusesList()

@@ -5,6 +5,7 @@
 #include "restclienttestsupport.h"
 #include "sessiontestsupport.h"
 #include "testhome.h"
+#include "tooltiptext.h"
 
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/windows/processwindow.h"
@@ -17,19 +18,25 @@
 #include "panelry/newbasewidget.h"
 #include "panelry/newheaderwidget.h"
 #include "panelry/paginatorwidget.h"
+#include "platform/ledgerpane/pointitemlistview.h"
 #include "platform/ledgerpane/pointlistview.h"
+#include "platform/ledgerpane/textcell.h"
+#include "platform/ledgerpane/useritemlistview.h"
+#include "platform/ledgerpane/userlistview.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <climits>
 #include <memory>
 
 using namespace RestClientTestSupport;
@@ -81,6 +88,14 @@ QString paginatorLabel(PaginatorWidget *paginator)
     return paginator->findChild<QLabel *>(QStringLiteral("labelInfo"))->text();
 }
 
+// A page answer of the server with no points and the given total.
+QJsonObject emptyPageAction(int total)
+{
+    return QJsonObject { { "type", "body" }, { "status", 200 },
+        { "body", QStringLiteral("{\"Total\":%1,\"Skip\":0,\"Take\":25,\"Values\":[]}").arg(total) },
+        { "contentType", "application/json" } };
+}
+
 template<class T> int visibleTopLevels()
 {
     int count = 0;
@@ -107,6 +122,10 @@ private slots:
     void search();
     void pagesFollowTheLastSearch_data();
     void pagesFollowTheLastSearch();
+    void serverTotals_data();
+    void serverTotals();
+    void crowdedPoint();
+    void longTitles();
     void centralWidgets_data();
     void centralWidgets();
     void expiryWhileLoading_data();
@@ -125,6 +144,8 @@ private:
     bool clickPaginator(const QString &text);
     IPointList *shownList() const;
     bool sessionEnded() const;
+    bool askForPage(int page);
+    void saveScreenshot(const QString &name, QWidget *shown = nullptr);
 
     TestHome home;
     QTemporaryDir folder;
@@ -231,6 +252,32 @@ IPointList *TestSession::shownList() const
     return lists->size() == 1 ? *lists->begin() : nullptr;
 }
 
+// Asks for a page as the paginator does, and waits for its answer.
+bool TestSession::askForPage(int page)
+{
+    emit core->paginator()->pageClicked(page);
+    return waitUntil([this, page] {
+        return core->paginator()->currentPage() == page && core->mainWindow()->isEnabled();
+    }) && waitForPage();
+}
+
+// The main window at 1280 x 800 in the program's look, scrolled to shown.
+void TestSession::saveScreenshot(const QString &name, QWidget *shown)
+{
+    if (qApp->styleSheet().isEmpty())
+        StallwickResources::applyLook();
+    NewMainWindow *window = core->mainWindow();
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    QWidget *parent = shown ? shown->parentWidget() : nullptr;
+    while (parent && !qobject_cast<QScrollArea *>(parent))
+        parent = parent->parentWidget();
+    if (auto *area = qobject_cast<QScrollArea *>(parent))
+        area->ensureWidgetVisible(shown);
+    QDir().mkpath(QStringLiteral(STALLWICK_SCREENSHOTS));
+    QVERIFY(window->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/") + name));
+}
+
 bool TestSession::sessionEnded() const
 {
     return !core->session() && lists->isEmpty() && visibleTopLevels<NewMainWindow>() == 0
@@ -267,9 +314,7 @@ void TestSession::firstPage()
     QCOMPARE(core->paginator()->currentPage(), 0);
     QCOMPARE(core->paginator()->currentPerPage(), 25);
 
-    window->resize(1280, 800);
-    QDir().mkpath(QStringLiteral(STALLWICK_SCREENSHOTS));
-    QVERIFY(window->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/session_main_window.png")));
+    saveScreenshot(QStringLiteral("session_main_window.png"));
 }
 
 void TestSession::paging_data()
@@ -438,6 +483,102 @@ void TestSession::pagesFollowTheLastSearch()
     QCOMPARE(queries.at(0).take, 15);
     QCOMPARE(pointIds(shownList()).value(0), 52);
     QCOMPARE(paginatorLabel(core->paginator()), QStringLiteral("(26-40 / 40)"));
+}
+
+// Pages the server counts oddly: a total below zero pages through nothing;
+// the last page of the largest total asks for the points left on it.
+void TestSession::serverTotals_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("skip");
+    QTest::addColumn<int>("take");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("a total below zero") << -7 << 0 << 0 << 25 << "(0-0 / 0)";
+    QTest::newRow("the last page of the largest total")
+        << INT_MAX << 85899345 << 2147483625 << 22 << "(2147483626-2147483647 / 2147483647)";
+}
+
+void TestSession::serverTotals()
+{
+    QFETCH(int, total);
+    QFETCH(int, page);
+    QFETCH(int, skip);
+    QFETCH(int, take);
+    QFETCH(QString, label);
+
+    QVERIFY(serveSeed(80));
+    QVERIFY(openSession());
+    server.addFault(faultRule("GET", "points", emptyPageAction(total)));
+    DialogWatch dialogs;
+    int mark = server.requestMark();
+    QVERIFY(askForPage(0));
+    if (page != 0) {
+        mark = server.requestMark();
+        QVERIFY(askForPage(page));
+    }
+
+    const QList<PageQuery> queries = pageQueries(server.requestsSince(mark));
+    QCOMPARE(queries.size(), 1);
+    QCOMPARE(queries.at(0).skip, skip);
+    QCOMPARE(queries.at(0).take, take);
+    QCOMPARE(paginatorLabel(core->paginator()), label);
+    QCOMPARE(core->paginator()->count(), std::max(total, 0));
+    QCOMPARE(core->paginator()->currentPage(), page);
+    QCOMPARE(dialogs.seen.size(), 0);
+}
+
+// A point kind allows a handful of users; a point that the server lists
+// with 100,000 is shown with a bounded number of rows and a count of the
+// rest, and the rest of the page as usual.
+void TestSession::crowdedPoint()
+{
+    QVERIFY(serveSeed(80));
+    QJsonObject crowd
+        = faultRule("GET", "points", QJsonObject { { "type", "crowd" }, { "count", 100000 } });
+    crowd.insert("times", 1);
+    server.addFault(crowd);
+    QVERIFY(openSession());
+
+    const QVector<PointItemListView *> rows = core->view()->pointRows();
+    QCOMPARE(rows.size(), 25);
+    UserListView *users = rows.at(0)->userList();
+    QCOMPARE(users->userRows().size(), 100);
+    QCOMPARE(users->findChildren<UserItemListView *>().size(), 100);
+    auto *more = users->findChild<QLabel *>(QStringLiteral("labelMoreUsers"));
+    QVERIFY(more && more->isVisible());
+    QCOMPARE(more->text(), QStringLiteral("Users not shown: 99900"));
+    for (PointItemListView *row : rows.mid(1))
+        QVERIFY(row->userList()->userRows().isEmpty());
+    QCOMPARE(paginatorLabel(core->paginator()), QStringLiteral("(1-25 / 80)"));
+    saveScreenshot(QStringLiteral("session_crowded_point.png"), more);
+
+    QVERIFY(clickPaginator("2"));
+    QVERIFY(waitUntil([this] { return core->paginator()->currentPage() == 1; }));
+    QVERIFY(!core->view()->pointRows().at(0)->userList()->findChild<QLabel *>(
+        QStringLiteral("labelMoreUsers"))->isVisible());
+}
+
+// A page of 25 titles of 600,000 characters each: what is laid out, and the
+// tool tip, stop at the length the point form takes.
+void TestSession::longTitles()
+{
+    QVERIFY(serveSeed(80));
+    server.addFault(
+        faultRule("GET", "points", QJsonObject { { "type", "longtexts" }, { "size", 600000 } }));
+    QVERIFY(openSession());
+
+    const QVector<PointItemListView *> rows = core->view()->pointRows();
+    QCOMPARE(rows.size(), 25);
+    for (PointItemListView *row : rows) {
+        auto *title = row->findChild<TextCell *>(QStringLiteral("labelTitle"));
+        QCOMPARE(title->text().size(), 600000);
+        QVERIFY(title->isCut());
+        QVERIFY(title->shownText().size() <= 101);
+        QCOMPARE(ToolTipText::shownFor(title), title->text().left(100) + QChar(0x2026));
+    }
+    saveScreenshot(QStringLiteral("session_long_titles.png"));
 }
 
 void TestSession::centralWidgets_data()

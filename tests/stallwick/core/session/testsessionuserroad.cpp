@@ -11,6 +11,7 @@
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
 #include "panelry/abstractfieldview.h"
+#include "panelry/lineeditinputfieldview.h"
 #include "panelry/newbasewidget.h"
 #include "panelry/newdialogwidget.h"
 #include "platform/ledgerpane/pointitemlistview.h"
@@ -19,13 +20,16 @@
 #include "platform/ledgerpane/userview.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -118,6 +122,8 @@ private slots:
     void cleanup();
     void userRoad_data();
     void userRoad();
+    void cardPageOfTheUser_data();
+    void cardPageOfTheUser();
     void refusedCreate_data();
     void refusedCreate();
     void failedKeyUpdateKeepsTheOldKeys_data();
@@ -435,6 +441,61 @@ void TestSessionUserRoad::userRoad()
     }
 }
 
+void TestSessionUserRoad::cardPageOfTheUser_data()
+{
+    QTest::addColumn<int>("point");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("keyNote");
+
+    QTest::newRow("rsa_sha512 edited without a new key")
+        << RsaPoint << int(SignatureType::RsaSha512) << true
+        << "The key will not be written: no new key was made for this user.";
+    QTest::newRow("capi made with a new key")
+        << CapiPoint << int(SignatureType::Capi) << false
+        << "The key will not be written: the key has 148 bytes, the card's key record holds 32.";
+    QTest::newRow("pwd, no key") << CapiPoint << int(SignatureType::Pwd) << false << "";
+}
+
+// The card page opens with the keyboard in its PIN field and tells, before
+// anything is written, whether the card will carry the user's key.
+void TestSessionUserRoad::cardPageOfTheUser()
+{
+    QFETCH(int, point);
+    QFETCH(int, kind);
+    QFETCH(bool, edited);
+    QFETCH(QString, keyNote);
+
+    const bool keyKind = kind != int(SignatureType::Pwd);
+    DialogWatch dialogs;
+    UserView *form = openNewUserForm(point);
+    QVERIFY(form);
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Type(kind),
+        QStringLiteral("Secret-7x"), Options { keyKind, false, false, !edited });
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+    if (edited) {
+        form = openUserForm(point, 0);
+        QVERIFY(form);
+        announced.clear();
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldPassword"))
+            ->setValue(QStringLiteral("Secret-8y"));
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldSmartCard"))->setValue(true);
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+    }
+
+    auto *card = core->mainWindow()->findChild<NewSmartCardWindow *>();
+    QVERIFY(card);
+    QTRY_VERIFY(card->isVisible());
+    QVERIFY(card->isWriteMode());
+    const QString log = card->findChild<QTextEdit *>()->toPlainText();
+    QCOMPARE(log.mid(log.lastIndexOf(QLatin1Char('\n')) + 1), keyNote);
+    auto *pinEditor = card->findChild<LineEditInputFieldView *>()->findChild<QLineEdit *>();
+    QTRY_COMPARE(core->mainWindow()->focusWidget(), pinEditor);
+}
+
 void TestSessionUserRoad::refusedCreate_data()
 {
     QTest::addColumn<QString>("login");
@@ -636,6 +697,8 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
         [&destroyedIn] { destroyedIn = QThread::currentThread(); }, Qt::DirectConnection);
 
     AccessSignaler *signaler = client->IAccess::signaler;
+    QElapsedTimer ending;
+    ending.start();
     if (end == QLatin1String("deleted"))
         core.reset();
     else if (end == QLatin1String("expired"))
@@ -644,6 +707,9 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
         emit signaler->userBlocked(QStringLiteral("The user is blocked"));
     if (core)
         QVERIFY(!core->session());
+    // The generation is stopped, not waited for: the GUI does not freeze.
+    const qint64 took = ending.elapsed();
+    QVERIFY2(took < 300, qPrintable(QStringLiteral("the session took %1 ms to end").arg(took)));
     QCOMPARE(destroyedIn, QCoreApplication::instance()->thread());
     QVERIFY(waitUntil([threads] { return threadCount() == threads; }, KeyWait));
     QTest::qWait(100);

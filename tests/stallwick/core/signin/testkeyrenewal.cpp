@@ -80,10 +80,13 @@ private slots:
     void canceledOrUnwritableChoice();
     void anotherOperatorAfterAFailedUpload_data();
     void anotherOperatorAfterAFailedUpload();
+    void ownFilesNamedByAnotherSignIn_data();
+    void ownFilesNamedByAnotherSignIn();
 
 private:
-    // The seeded operator's key pair at base, and a sign-in window for it.
-    void startWithOldPair();
+    // The seeded operator's key pair at base, and a sign-in window for it,
+    // which also remembers others.
+    void startWithOldPair(const QList<Account> &others = {});
     // The seeded operator remembered with the key pair at base.
     Account oldAccount() const;
     void askForANewKey(const QString &password = Password);
@@ -141,7 +144,7 @@ void TestKeyRenewal::cleanup()
     core.reset();
 }
 
-void TestKeyRenewal::startWithOldPair()
+void TestKeyRenewal::startWithOldPair(const QList<Account> &others)
 {
     for (const auto &file : { qMakePair(QStringLiteral(".private.key"), oldPrivate),
              qMakePair(QStringLiteral(".public.key"), oldPublic) }) {
@@ -150,7 +153,7 @@ void TestKeyRenewal::startWithOldPair()
         QCOMPARE(out.write(file.second), qint64(file.second.size()));
     }
     const Account oper1 = oldAccount();
-    core->startAuthorization({ oper1 }, &oper1);
+    core->startAuthorization(QList<Account> { oper1 } + others, &oper1);
 }
 
 Account TestKeyRenewal::oldAccount() const
@@ -500,6 +503,54 @@ void TestKeyRenewal::anotherOperatorAfterAFailedUpload()
     expected.sort();
     QCOMPARE(filesIn(folder.path()), expected);
     QVERIFY(oldAccountSignsVerifiably());
+}
+
+void TestKeyRenewal::ownFilesNamedByAnotherSignIn_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("verification");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("another operator confirmed by a code")
+        << OtherLogin << int(Account::Sms) << false;
+    QTest::newRow("another operator signing with the key") << OtherLogin << int(Account::Key)
+                                                           << true;
+    QTest::newRow("a sign-in of the agent without a login") << QString() << int(Account::Key)
+                                                            << false;
+    QTest::newRow("the same operator in capitals") << "OPER1" << int(Account::Key) << false;
+}
+
+// The seeded operator renews its key into its own files, which another
+// remembered sign-in also names: only a sign-in of another operator that
+// signs with that key makes the program ask before replacing them.
+void TestKeyRenewal::ownFilesNamedByAnotherSignIn()
+{
+    QFETCH(QString, login);
+    QFETCH(int, verification);
+    QFETCH(bool, asked);
+
+    Account other = oldAccount();
+    other.setLogin(login);
+    other.setVerificationType(verification);
+    startWithOldPair({ other });
+    driver->fileAnswers = QStringList { base() };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    driver->declined = QStringList { ReplaceQuestion };
+    askForANewKey();
+
+    if (!asked) {
+        QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+        QVERIFY(driver->messages.isEmpty());
+        QVERIFY(readFileBytes(base() + QStringLiteral(".private.key")) != oldPrivate);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+    QCOMPARE(driver->messages.at(0).title, ReplaceQuestion);
+    QVERIFY(driver->messages.at(0).text.contains(OtherLogin));
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    QCOMPARE(core->finished, 0);
+    QCOMPARE(readFileBytes(base() + QStringLiteral(".private.key")), oldPrivate);
 }
 
 QTEST_MAIN(TestKeyRenewal)

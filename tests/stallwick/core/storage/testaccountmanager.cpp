@@ -5,8 +5,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include <chrono>
 #include <climits>
-
+#include <future>
 #include <memory>
 
 Q_DECLARE_METATYPE(Account)
@@ -34,6 +35,17 @@ QStringList describe(const QList<Account> &accounts)
     return lines;
 }
 
+// A read that followed the count a damaged store claims would run for hours.
+// The read gets a second on a thread of its own; one still running then ends
+// the test program, as QtTest's own time-out would after minutes.
+QStringList readWithinASecond(const AccountManager &manager)
+{
+    auto read = std::async(std::launch::async, [&manager] { return describe(manager.accounts()); });
+    if (read.wait_for(std::chrono::milliseconds(1000)) != std::future_status::ready)
+        qFatal("Reading the remembered sign-ins took longer than a second");
+    return read.get();
+}
+
 }
 
 class TestAccountManager : public QObject
@@ -52,9 +64,14 @@ private slots:
     void verificationTypeText();
     void damagedArray_data();
     void damagedArray();
+    void lostActiveEntry_data();
+    void lostActiveEntry();
 
 private:
     std::unique_ptr<QSettings> openStore();
+    // Entries users/<entry> as a hand-edited or damaged file holds them, with
+    // the count it claims, and the store opened again.
+    void writeDamagedArray(const QStringList &entries, const QVariant &size);
 
     TestHome home;
     std::unique_ptr<QSettings> store;
@@ -148,7 +165,8 @@ void TestAccountManager::activeIndex_data()
 
     QTest::newRow("absent") << QVariant() << -1;
     QTest::newRow("minus one") << QVariant(-1) << -1;
-    QTest::newRow("equal to the count") << QVariant(2) << 2;
+    QTest::newRow("equal to the count: the last entry") << QVariant(2) << 1;
+    QTest::newRow("far beyond the count: the last entry") << QVariant(40) << 1;
     QTest::newRow("first") << QVariant(0) << 0;
 }
 
@@ -233,12 +251,9 @@ void TestAccountManager::damagedArray_data()
         << QStringList { saved } << 1;
 }
 
-void TestAccountManager::damagedArray()
+void TestAccountManager::writeDamagedArray(const QStringList &entries, const QVariant &size)
 {
-    QFETCH(QStringList, entries);
-    QFETCH(QVariant, size);
-
-    for (const QString &entry : qAsConst(entries)) {
+    for (const QString &entry : entries) {
         const QString number = QStringLiteral("100000000%1").arg(entry.right(1));
         store->setValue(QStringLiteral("users/%1/number").arg(entry), number);
         store->setValue(QStringLiteral("users/%1/truelogin").arg(entry), "a" + entry.right(1));
@@ -246,9 +261,16 @@ void TestAccountManager::damagedArray()
     store->setValue(QStringLiteral("users/size"), size);
     store->sync();
     store = openStore();
+}
 
+void TestAccountManager::damagedArray()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QVariant, size);
+
+    writeDamagedArray(entries, size);
     AccountManager manager(store.get());
-    QTEST(describe(manager.accounts()), "read");
+    QTEST(readWithinASecond(manager), "read");
 
     manager.save(makeAccount("1000000009", "oper"));
     QTEST(describe(manager.accounts()), "afterSave");
@@ -258,6 +280,37 @@ void TestAccountManager::damagedArray()
     const int active = manager.activeIndex();
     QVERIFY(active >= 0 && active < accounts.size());
     QCOMPARE(accounts.at(active).login(), QStringLiteral("oper"));
+}
+
+// The entry used last is gone from a damaged store: the sign-in window shows
+// the last entry, as when no entry is known to have been used last.
+void TestAccountManager::lostActiveEntry_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<QString>("login");
+
+    QTest::newRow("the second of five lost")
+        << QStringList { "1", "3", "4", "5" } << 1 << QStringLiteral("a5");
+    QTest::newRow("the last of five lost")
+        << QStringList { "1", "2", "3", "4" } << 4 << QStringLiteral("a4");
+    QTest::newRow("an entry after the gap used last")
+        << QStringList { "1", "3", "4", "5" } << 2 << QStringLiteral("a3");
+}
+
+void TestAccountManager::lostActiveEntry()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(int, active);
+    QFETCH(QString, login);
+
+    store->setValue(QStringLiteral("users/active"), active);
+    writeDamagedArray(entries, 5);
+    const AccountManager manager(store.get());
+    const QList<Account> accounts = manager.accounts();
+    const int index = manager.activeIndex();
+    QVERIFY(index >= 0 && index < accounts.size());
+    QCOMPARE(accounts.at(index).login(), login);
 }
 
 QTEST_GUILESS_MAIN(TestAccountManager)

@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/userfileslocation.h"
 
 #include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/keymanager.h"
 #include "stallwick/core/storage/ownerfiles.h"
 #include "stallwick/core/storage/pathnames.h"
 #include "stallwick/core/storage/pointfolder.h"
@@ -54,6 +55,8 @@ private slots:
     void cleaning_data();
     void cleaning();
     void names();
+    void settingsNameTheFilesOnDisk_data();
+    void settingsNameTheFilesOnDisk();
     void loginStaysInsideKeysFolder_data();
     void loginStaysInsideKeysFolder();
     void writersRefuseOutsideKeysFolder_data();
@@ -119,6 +122,18 @@ void TestUserFilesLocation::cleaning_data()
                                               << "Shop_No.1,_Main";
     QTest::newRow("parent folder") << "../.."
                                    << ".._..";
+    QTest::newRow("emoji, a surrogate pair") << "Тестов Тест 😀"
+                                             << "Testov_Test__";
+    QTest::newRow("Latin with accents") << "José Gülnara"
+                                        << "Jos__G_lnara";
+    QTest::newRow("accent as a combining mark") << QString::fromUtf8("Jose\u0301")
+                                                << "Jose_";
+    QTest::newRow("CJK") << "王小明"
+                         << "___";
+    QTest::newRow("lone surrogate") << QString(QChar(0xd83d)) + "x"
+                                    << "_x";
+    QTest::newRow("other Cyrillic letters of the code page") << "Ґанна Їжак"
+                                                             << "Ґanna_Їzhak";
 }
 
 void TestUserFilesLocation::cleaning()
@@ -155,6 +170,60 @@ void TestUserFilesLocation::names()
 
     const UserFilesLocation cyrillic(pointFolder, QStringLiteral("Оператор"), QString());
     QCOMPARE(cyrillic.baseName(), QStringLiteral("uОператор_"));
+}
+
+void TestUserFilesLocation::settingsNameTheFilesOnDisk_data()
+{
+    QTest::addColumn<QString>("pointTitle");
+    QTest::addColumn<QString>("userName");
+
+    QTest::newRow("Cyrillic and an emoji") << "Кафе Рябина"
+                                           << "Тестов Тест 😀";
+    QTest::newRow("Latin with accents") << "Café Ümit"
+                                        << "José Gülnara";
+    QTest::newRow("CJK") << "北京店"
+                         << "王小明";
+    QTest::newRow("emoji only") << "😀"
+                                << "👍🏽";
+    QTest::newRow("other Cyrillic letters of the code page") << "Київ"
+                                                             << "Ґанна Їжак";
+}
+
+// The key files of a user as the user road writes them, and "settings.ini"
+// decoded from Windows-1251 by iconv: every key file it names is on disk
+// under that name, byte for byte.
+void TestUserFilesLocation::settingsNameTheFilesOnDisk()
+{
+    QFETCH(QString, pointTitle);
+    QFETCH(QString, userName);
+
+    const UserFilesLocation location(
+        PointFolder(DataFolder(), 1, pointTitle), QStringLiteral("op7"), userName);
+    QVERIFY(location.createFolder());
+    KeyManager keys;
+    keys.generate(0);
+    QVERIFY(keys.saveKeys(location.privateKeyFilePath(), location.publicKeyFilePath(), 0));
+    QVERIFY(keys.saveKeys(location.privatePemFilePath(), location.publicPemFilePath(), 1));
+    keys.commit();
+    PointUser pointUser(QStringLiteral("op7"));
+    QVERIFY(writeUserConfig(&pointUser.user, location.publicKeyFileName(),
+        location.privateKeyFileName(), location.configFilePath()));
+
+    const PeerResult decoded = runPeer(QStringLiteral("iconv"),
+        { "-f", "WINDOWS-1251", "-t", "UTF-8", location.configFilePath() });
+    QCOMPARE(decoded.exitCode, 0);
+    QList<QByteArray> onDisk;
+    for (const QString &name : location.entryList(QDir::Files))
+        onDisk.append(QFile::encodeName(name));
+    int named = 0;
+    for (const QByteArray &line : decoded.output.split('\n')) {
+        if (!line.startsWith("keyPrivate=") && !line.startsWith("keyPublic="))
+            continue;
+        const QByteArray name = line.mid(line.indexOf('=') + 1);
+        QVERIFY2(onDisk.contains(name), name.constData());
+        ++named;
+    }
+    QCOMPARE(named, 2);
 }
 
 void TestUserFilesLocation::loginStaysInsideKeysFolder_data()

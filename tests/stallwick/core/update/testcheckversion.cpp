@@ -286,6 +286,10 @@ void TestCheckVersion::decision_data()
         << versionsFile(program("3.16"))
         << updateFault(QJsonObject { { "type", "drip" }, { "seconds", 0.05 } }) << Outcome::Failure
         << QStringLiteral("Operation timeout error") << QString() << QString();
+    QTest::newRow("file dripped over 3 s after a prompt start")
+        << versionsFile(program("3.16"))
+        << updateFault(QJsonObject { { "type", "bodydrip" }, { "seconds", 3 } })
+        << Outcome::Failure << QStringLiteral("Operation timeout error") << QString() << QString();
     QTest::newRow("30,000 elements deep")
         << versionsFile(program("3.16"))
         << updateFault(QJsonObject { { "type", "deep" }, { "depth", 30000 } }) << Outcome::Proceeds
@@ -340,7 +344,8 @@ void TestCheckVersion::decision()
     // A short time-out where the server keeps its answer back on purpose.
     const QString kind = fault.value("action").toObject().value("type").toString();
     QSignalSpy *spy = nullptr;
-    QVERIFY(startCheck(&spy, kind == "stall" || kind == "drip" ? 1000 : 0));
+    const bool heldBack = QStringList { "stall", "drip", "bodydrip" }.contains(kind);
+    QVERIFY(startCheck(&spy, heldBack ? 1000 : 0));
     if (outcome == Outcome::Proceeds) {
         QCOMPARE(spy->count(), 1);
         QVERIFY(shownDialog() == nullptr);

@@ -5,8 +5,10 @@
 #include "panelry/abstractmaketfieldview.h"
 #include "panelry/checkboxfieldview.h"
 #include "panelry/lineeditinputfieldview.h"
+#include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
 
+#include "framedriver.h"
 #include "testhome.h"
 #include "typing.h"
 #include "windowlook.h"
@@ -122,6 +124,9 @@ private slots:
     void languageButtons();
     void processWindow();
     void screenshots();
+    void endsWithItsButton();
+    void saveFailureBelongsToTheWindow_data();
+    void saveFailureBelongsToTheWindow();
 
 private:
     TestHome home;
@@ -394,6 +399,51 @@ void TestSettingsWindow::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     typeInto(editorOf(*window, Port), QStringLiteral("3129"));
     QVERIFY(WindowLook::saveScreenshot(window.get(), QStringLiteral("signin_settingswindow")));
+}
+
+// The sign-in shows the settings in place of its own window, long after
+// they were made: the window ends with "Save", whatever its fields asked for
+// before they were shown.
+void TestSettingsWindow::endsWithItsButton()
+{
+    StoreFixture core;
+    auto window = core.openWindow();
+    NewBaseWidget signIn;
+    signIn.setMinimumWidth(700);
+    signIn.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&signIn));
+    signIn.hide();
+    window->move(signIn.pos());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QPushButton *save = saveButton(*window);
+    QTRY_COMPARE(save->mapTo(window.get(), QPoint(0, save->height())).y(), window->height());
+}
+
+void TestSettingsWindow::saveFailureBelongsToTheWindow_data()
+{
+    QTest::addColumn<bool>("otherWindowActive");
+    QTest::newRow("no window active") << false;
+    QTest::newRow("another window active") << true;
+}
+
+// The message opens over the settings, whichever window is active.
+void TestSettingsWindow::saveFailureBelongsToTheWindow()
+{
+    QFETCH(bool, otherWindowActive);
+    StoreFixture core;
+    auto window = core.openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget other;
+    QVERIFY(FrameDriver::makeActive(otherWindowActive ? &other : nullptr));
+    FrameDriver::OwnedMessage message;
+    FrameDriver::Watchdog watchdog;
+    FrameDriver::noteOwnerOfNext<NewDialogWidget>(&message);
+    window->showSaveFailure(QStringLiteral("/nowhere/proxy.key"));
+    QCOMPARE(message.title, QStringLiteral("Settings not saved"));
+    QCOMPARE(message.owner.data(), window.get());
+    QVERIFY(!watchdog.fired());
 }
 
 QTEST_MAIN(TestSettingsWindow)
