@@ -2,6 +2,7 @@
 
 #include "client/iverificationcodeinputprocess.h"
 #include "client/iverificationcodeinputprocesscreater.h"
+#include "client/rest/jsonescape.h"
 #include "client/rest/jsonfields.h"
 #include "client/rest/readdocument.h"
 #include "client/rest/replyguard.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace Rest {
@@ -23,6 +25,9 @@ namespace {
 
 const QByteArray AuthorizationHeader = QByteArrayLiteral("Authorization");
 const QByteArray JsonContentType = QByteArrayLiteral("application/json");
+
+// A generous bound: session keys are a few dozen characters.
+constexpr int MaximumSessionKeySize = 1024;
 
 // Texts from the network go into the log as one line of bounded length.
 constexpr int LoggedBodyLimit = 4000;
@@ -59,7 +64,7 @@ QString escapedCharacter(uint code)
         return character;
     QString escaped;
     for (const QChar unit : character)
-        escaped += QStringLiteral("\\u%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
+        escaped += jsonUnicodeEscape(unit);
     return escaped;
 }
 
@@ -144,6 +149,22 @@ bool isComplete(const User &user)
     return !user.login.isEmpty();
 }
 
+// Whether a value read from an answer is of the form the client can use.
+template<class T> bool isWellFormed(const T &)
+{
+    return true;
+}
+
+// A session key goes into the Authorization header of every later request: it must be short
+// enough to cost nothing there and hold no character that a header value cannot carry.
+bool isWellFormed(const Session &session)
+{
+    if (session.sessionKey.toUtf8().size() > MaximumSessionKeySize)
+        return false;
+    return std::none_of(session.sessionKey.cbegin(), session.sessionKey.cend(),
+        [](QChar character) { return character.category() == QChar::Other_Control; });
+}
+
 // Answers whose content nobody reads may come without a body.
 template<class T>
 constexpr bool mayBeEmpty = std::is_same_v<T, NullItem> || std::is_same_v<T, UpdatedPoint>;
@@ -158,7 +179,7 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     if (parseError.error != QJsonParseError::NoError)
         return parseError.errorString();
     T read;
-    if (!readDocument(document, read))
+    if (!readDocument(document, read) || !isWellFormed(read))
         return QStringLiteral("Internal parse error");
     if (!isComplete(read))
         return QStringLiteral("Incomplete reply");
@@ -166,15 +187,25 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     return QString();
 }
 
-// The server's texts that are kept, and may be shown to the operator, without the secrets of the
-// request they answer.
-void hideSecrets(ServerError &error, const SecretMasker &masker)
+// The server's code as the log names it: a code is a word, and anything else may be a text.
+QString loggedCode(const QString &code)
 {
-    error.message = masker.masked(error.message);
-    for (FieldError &field : error.fields) {
-        for (QString &message : field.messages)
-            message = masker.masked(message);
-    }
+    static const QRegularExpression word(QStringLiteral("\\A[A-Za-z0-9]{1,64}\\z"));
+    if (code.isEmpty())
+        return QStringLiteral("no code");
+    return word.match(code).hasMatch() ? QStringLiteral("code ") + code
+                                       : QStringLiteral("a code that is not a word");
+}
+
+// What the log tells of a server error: its text, or, when the request carried credentials that
+// the text may repeat in any encoding, only the status and the server's code.
+QString serverErrorDescription(
+    const ServerError &error, const QByteArray &body, const Request &request)
+{
+    if (!request.carriesCredentials())
+        return bodyText(body);
+    return QStringLiteral("HTTP status %1, %2")
+        .arg(QString::number(error.httpStatus), loggedCode(error.code));
 }
 
 // Sorts a finished reply into the holder's error and value; returns the description for the
@@ -182,7 +213,7 @@ void hideSecrets(ServerError &error, const SecretMasker &masker)
 // that was ended for taking too long or growing too large, whatever its status.
 template<class T>
 QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder,
-    const QString &abortReason, const SecretMasker &masker)
+    const QString &abortReason)
 {
     Error &error = holder->error;
     if (!abortReason.isEmpty()) {
@@ -196,9 +227,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
-        hideSecrets(error.serverError, masker);
-        // A sign-in answer may echo what was sent; only the server's message is logged.
-        return std::is_same_v<T, Session> ? error.serverError.message : bodyText(body);
+        return serverErrorDescription(error.serverError, body, holder->request);
     }
     const QString problem = readValue(body, holder->value);
     if (!problem.isEmpty())
@@ -578,10 +607,10 @@ void KorvaneDealerAPI::onReplyFinished(
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     emit log(QStringLiteral("HTTP status: %1").arg(status), false);
-    if (!std::is_same_v<T, Session>)
+    if (!holder->request.carriesCredentials())
         logAbout(masker, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
     holder->error.networkError = reply->error();
-    const QString description = classify(reply, status, body, holder, abortReason, masker);
+    const QString description = classify(reply, status, body, holder, abortReason);
     if (holder->error.type != Error::NoError) {
         logAbout(masker,
             QStringLiteral("%1; Server error: %2; Description: ")

@@ -8,17 +8,27 @@ namespace Rest {
 
 namespace {
 
-const QStringList SecretMembers { QStringLiteral("Password"), QStringLiteral("NewPassword"),
-    QStringLiteral("PublicKey") };
+const QStringList CredentialMembers { QStringLiteral("Password"), QStringLiteral("NewPassword") };
+const QStringList KeyMembers { QStringLiteral("PublicKey") };
 
-void addSecretMembers(const QJsonObject &object, QStringList &secrets)
+// The values of the members named names, in object and the objects it holds.
+void addMembers(const QJsonObject &object, const QStringList &names, QStringList &values)
 {
     for (auto member = object.begin(); member != object.end(); ++member) {
         if (member.value().isObject())
-            addSecretMembers(member.value().toObject(), secrets);
-        else if (SecretMembers.contains(member.key()))
-            secrets.append(member.value().toString());
+            addMembers(member.value().toObject(), names, values);
+        else if (names.contains(member.key()))
+            values.append(member.value().toString());
     }
+}
+
+QStringList membersOfBody(const QByteArray &body, const QStringList &names)
+{
+    QStringList values;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject())
+        addMembers(document.object(), names, values);
+    return values;
 }
 
 } // namespace
@@ -30,20 +40,30 @@ QString Request::typeName(Type type)
 
 QStringList Request::secrets() const
 {
-    QStringList found { session.sessionKey };
-    const QList<QByteArray> parts = networkRequest.rawHeader("Authorization").split(',');
-    for (const QByteArray &part : parts) {
-        const QByteArray item = part.trimmed();
-        if (item.startsWith("signature=") || item.startsWith("otp="))
-            found.append(QString::fromUtf8(item.mid(item.indexOf('=') + 1)));
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject())
-        addSecretMembers(document.object(), found);
+    QStringList found { session.sessionKey, authorizationItem("signature=") };
+    if (QJsonDocument::fromJson(body).isObject())
+        found << membersOfBody(body, KeyMembers);
     else if (!body.isEmpty())
         found.append(QString::fromLatin1(body.toBase64()));
     found.removeAll(QString());
     return found;
+}
+
+bool Request::carriesCredentials() const
+{
+    return !authorizationItem("otp=").isEmpty()
+        || !membersOfBody(body, CredentialMembers).isEmpty();
+}
+
+QString Request::authorizationItem(const QByteArray &name) const
+{
+    const QList<QByteArray> parts = networkRequest.rawHeader("Authorization").split(',');
+    for (const QByteArray &part : parts) {
+        const QByteArray item = part.trimmed();
+        if (item.startsWith(name))
+            return QString::fromUtf8(item.mid(name.size()));
+    }
+    return QString();
 }
 
 } // namespace Rest

@@ -28,14 +28,24 @@ public:
 
     static QString typeName(Type type);
 
-    // What of the request no log may show: the session key, the signature and the one-time code
-    // of its Authorization header, and the passwords and keys of its body.
+    // What of the request a log hides wherever it shows: the session key and the signature of its
+    // Authorization header, and the keys of its body. What the operator typed is not among them:
+    // of a request that carries it no text of the server is logged at all.
     QStringList secrets() const;
+    // Whether the request carries what the operator typed as a secret: a password or a new
+    // password in its body, or a one-time code in its Authorization header. A server may repeat
+    // it in its answer in any encoding, so nothing of the answer's text is to be logged.
+    bool carriesCredentials() const;
 
     Type type = GET;
     Session session;
     QByteArray body;
     QNetworkRequest networkRequest;
+
+private:
+    // The value of the item of the Authorization header that begins with name ("otp="); empty
+    // when it has none.
+    QString authorizationItem(const QByteArray &name) const;
 };
 
 } // namespace Rest

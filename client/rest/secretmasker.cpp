@@ -1,5 +1,7 @@
 #include "client/rest/secretmasker.h"
 
+#include "client/rest/jsonescape.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -12,15 +14,18 @@ enum Escape {
     Minimal = 0,
     Slash = 1,
     NonAscii = 2,
+    // The quote and the characters of markup as escapes, as writers meant for web pages do.
     Markup = 4,
+    UpperHex = 8,
 };
 
 // The ways of writing a string in JSON that servers use.
-const int JsonStyles[] = { Minimal, Slash, NonAscii, Slash | NonAscii | Markup };
+const int JsonStyles[] = { Minimal, Slash, NonAscii, NonAscii | UpperHex, Slash | NonAscii | Markup,
+    Slash | NonAscii | Markup | UpperHex };
 
-QString unicodeEscape(QChar character)
+QString unicodeEscape(QChar character, int escape)
 {
-    return QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+    return jsonUnicodeEscape(character, escape & UpperHex ? HexDigits::Upper : HexDigits::Lower);
 }
 
 QString escapedCharacter(QChar character, int escape)
@@ -28,7 +33,7 @@ QString escapedCharacter(QChar character, int escape)
     const char16_t code = character.unicode();
     switch (code) {
     case u'"':
-        return QStringLiteral("\\\"");
+        return escape & Markup ? unicodeEscape(character, escape) : QStringLiteral("\\\"");
     case u'\\':
         return QStringLiteral("\\\\");
     case u'\n':
@@ -44,12 +49,12 @@ QString escapedCharacter(QChar character, int escape)
     case u'&':
     case u'\'':
     case u'+':
-        return escape & Markup ? unicodeEscape(character) : QString(character);
+        return escape & Markup ? unicodeEscape(character, escape) : QString(character);
     default:
         break;
     }
     if (code < 0x20 || (code > 0x7e && (escape & NonAscii)))
-        return unicodeEscape(character);
+        return unicodeEscape(character, escape);
     return QString(character);
 }
 
@@ -61,7 +66,17 @@ QString jsonEscaped(const QString &text, int escape)
     return escaped;
 }
 
-// The secret, each JSON form of it, and each JSON form of those.
+// The percent-escapes of an encoded text with their hexadecimal digits in lower case.
+QString lowerCaseEscapes(const QString &encoded)
+{
+    QString lowered = encoded;
+    for (int at = lowered.indexOf(QLatin1Char('%')); at >= 0 && at + 2 < lowered.size();
+         at = lowered.indexOf(QLatin1Char('%'), at + 3))
+        lowered.replace(at + 1, 2, lowered.mid(at + 1, 2).toLower());
+    return lowered;
+}
+
+// The secret, each JSON form of it, each JSON form of those, and its percent-encoded forms.
 QStringList formsOf(const QString &secret)
 {
     QStringList forms { secret };
@@ -75,7 +90,8 @@ QStringList formsOf(const QString &secret)
         forms += next;
         round = next;
     }
-    forms.append(QString::fromLatin1(QUrl::toPercentEncoding(secret)));
+    const QString percentEncoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    forms << percentEncoded << lowerCaseEscapes(percentEncoded);
     return forms;
 }
 
@@ -96,7 +112,7 @@ QString SecretMasker::masked(const QString &text) const
 {
     QString result = text;
     for (const QString &form : forms)
-        result.replace(form, QStringLiteral("***"), Qt::CaseInsensitive);
+        result.replace(form, QStringLiteral("***"), Qt::CaseSensitive);
     return result;
 }
 

@@ -6,10 +6,11 @@
 
 namespace Rest {
 
-// Hides secrets in a text that is to be logged. Each secret is replaced by "***" in any letter
-// case, as it is and in the forms a server may give it back in: escaped for a JSON string once
-// or twice (non-ASCII letters, "/" and the characters of markup escaped or not) and
-// percent-encoded.
+// Hides secrets in a text that is to be logged. Each secret is replaced by "***", as it is and in
+// the forms a server may give it back in: escaped for a JSON string once or twice (non-ASCII
+// letters, "/", the quote and the characters of markup escaped or not, with hexadecimal digits in
+// either case) and percent-encoded. Letter case counts, so that text which merely resembles a
+// secret stays as it is.
 class SecretMasker
 {
 public:

@@ -70,6 +70,28 @@ template<class T> QString summary(Rest::ApiReply<T> *pending)
     return summary(pending, [](const T &) { return 0; });
 }
 
+// Requests that carry a password, ending with their error's kind and the server's message.
+Operation signInWith(const QString &password)
+{
+    return [password](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
+        return summary(api.getSession(DealerServer::NorthIden, "oper1", password));
+    };
+}
+
+Operation newUserWith(const QString &password)
+{
+    return [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.createUser(session, 5, "kassa5_3", "K", password, "pwd", QByteArray()));
+    };
+}
+
+Operation newPasswordOf(const QString &password)
+{
+    return [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
+        return summary(api.changeUserPassword(session, 5, "kassa5_1", password));
+    };
+}
+
 template<class T> Rest::Error::Type errorType(Rest::ApiReply<T> *pending)
 {
     const auto reply = waitForReply(pending);
@@ -112,6 +134,14 @@ private slots:
     void hostileAnswers();
     void echoedSecretsStayHidden_data();
     void echoedSecretsStayHidden();
+    void echoedCredentialsStayOutOfTheLog_data();
+    void echoedCredentialsStayOutOfTheLog();
+    void serverMessageReachesTheOperatorUnchanged_data();
+    void serverMessageReachesTheOperatorUnchanged();
+    void sessionKeyMustFitAHeader_data();
+    void sessionKeyMustFitAHeader();
+    void sessionKeyMaskedInItsFormsOnly_data();
+    void sessionKeyMaskedInItsFormsOnly();
     void logCarriesNoSecret();
 
 private:
@@ -927,50 +957,40 @@ void TestKorvaneDealerAPI::echoedSecretsStayHidden_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QJsonObject>("echo");
     QTest::addColumn<QString>("password");
-    // What the log must show of the echo, secrets hidden; of a sign-in only the error's message
-    // is logged.
+    // What the log must show of the echo, secrets hidden; of a request that carries a password
+    // none of the server's text is logged.
     QTest::addColumn<QString>("shown");
 
     const QString password = QStringLiteral("Pa\"ss\\wörd/+<1>&'");
     const QJsonObject inMessage { { "type", "echo" } };
     const QJsonObject asBody { { "type", "echo" }, { "status", 500 },
         { "body", "You sent: {request}" } };
-    const Operation signIn = [password](Rest::KorvaneDealerAPI &api, const Rest::Session &) {
-        return summary(api.getSession(DealerServer::NorthIden, "oper1", password));
-    };
-    const Operation newPassword
-        = [password](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-              return summary(api.changeUserPassword(session, 5, "kassa5_1", password));
-          };
-    const Operation newUser = [password](
-                                  Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
-        return summary(api.createUser(session, 5, "kassa5_3", "K", password, "pwd", QByteArray()));
-    };
+    const Operation signIn = signInWith(password);
+    const Operation newPassword = newPasswordOf(password);
+    const Operation newUser = newUserWith(password);
     const Operation dealer = [](Rest::KorvaneDealerAPI &api, const Rest::Session &session) {
         return summary(api.getDealerInfo(session));
     };
-    // "Password":"***" as it stands in the request, once or twice escaped.
-    const QString maskedPassword = QStringLiteral("Password\\\\*\":\\\\*\"\\*\\*\\*");
     const QString maskedHeader = QStringLiteral("Korvane \\*\\*\\*, signature=\\*\\*\\*");
 
     QTest::newRow("sign-in, in the message")
-        << signIn << "session" << inMessage << password << maskedPassword;
+        << signIn << "session" << inMessage << password << QString();
     QTest::newRow("sign-in, as the body") << signIn << "session" << asBody << password << QString();
     QTest::newRow("new password, in the message")
-        << newPassword << "points/*/users/*/password" << inMessage << password << maskedPassword;
+        << newPassword << "points/*/users/*/password" << inMessage << password << QString();
     QTest::newRow("new password, as the body")
-        << newPassword << "points/*/users/*/password" << asBody << password << maskedPassword;
+        << newPassword << "points/*/users/*/password" << asBody << password << QString();
     QTest::newRow("new user, in the message")
-        << newUser << "points/*/users" << inMessage << password << maskedPassword;
+        << newUser << "points/*/users" << inMessage << password << QString();
     QTest::newRow("new user, as the body")
-        << newUser << "points/*/users" << asBody << password << maskedPassword;
+        << newUser << "points/*/users" << asBody << password << QString();
     QTest::newRow("signed request, as the body")
         << dealer << "me" << asBody << QString() << maskedHeader;
 }
 
 // The server repeats the request, Authorization header and body included, in its error: no
-// password, session key or signature of the request reaches a log line or the message kept for
-// the operator, in any escaped form.
+// password, session key or signature of the request reaches a log line, in any escaped form. The
+// operator reads the server's message as it came.
 void TestKorvaneDealerAPI::echoedSecretsStayHidden()
 {
     QFETCH(Operation, operation);
@@ -1002,7 +1022,136 @@ void TestKorvaneDealerAPI::echoedSecretsStayHidden()
     QStringList forms;
     for (const QString &secret : { password, session.sessionKey })
         forms << secretForms(secret);
-    QCOMPARE(linesWithSecrets(lines + QStringList { outcome }, forms), QStringList());
+    QCOMPARE(linesWithSecrets(lines, forms), QStringList());
+}
+
+void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("password");
+    // The server's error code, and what the log says of it.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("logged");
+
+    const QString password = QStringLiteral("Pa\"ss\\wörd/+<1>&' x");
+    const QString code = QStringLiteral("InvalidRequest");
+    const QString named = QStringLiteral("code InvalidRequest");
+    QTest::newRow("sign-in") << signInWith(password) << "session" << password << code << named;
+    QTest::newRow("new user") << newUserWith(password) << "points/*/users" << password << code
+                              << named;
+    QTest::newRow("new password")
+        << newPasswordOf(password) << "points/*/users/*/password" << password << code << named;
+    QTest::newRow("password as the code")
+        << signInWith(password) << "session" << password << echoedForms(password).first()
+        << "a code that is not a word";
+}
+
+// The server repeats the password in its error in every encoding a careless server uses. No list
+// of encodings to hide can be complete, so the log tells of such a failure only the error's
+// kind, the status and the server's code; the operator reads the server's message as it came.
+void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, path);
+    QFETCH(QString, password);
+    QFETCH(QString, code);
+    QFETCH(QString, logged);
+
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    server.addFault({ { "path", path },
+        { "action", QJsonObject { { "type", "echoforms" }, { "code", code } } } });
+    const QString outcome = operation(*api, session);
+    QVERIFY2(outcome.startsWith("ServerError Cannot accept html "), qPrintable(outcome));
+    for (const QString &form : echoedForms(password))
+        QVERIFY2(outcome.contains(form), qPrintable(form));
+
+    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ password })), QStringList());
+    QCOMPARE(lines.last(),
+        QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, ")
+            + logged);
+    for (const QString &line : qAsConst(lines))
+        QVERIFY2(!line.startsWith("Data: "), qPrintable(line));
+}
+
+void TestKorvaneDealerAPI::serverMessageReachesTheOperatorUnchanged_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("sign-in with a one-letter password")
+        << signInWith("a") << "session" << "Wrong AgentName, login or password";
+    QTest::newRow("new user with a one-letter password")
+        << newUserWith("s") << "points/*/users" << "User kassa5_3: password is too short";
+    QTest::newRow("new password of another letter case")
+        << newPasswordOf("PASSWORD") << "points/*/users/*/password"
+        << "The password must differ from the old password";
+}
+
+// A short password or one that differs only in letter case from words of the server's message
+// leaves that message as the server wrote it, and the log lines as they were written.
+void TestKorvaneDealerAPI::serverMessageReachesTheOperatorUnchanged()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    server.addFault({ { "path", path },
+        { "action",
+            QJsonObject { { "type", "error" }, { "code", "InvalidRequest" },
+                { "message", message } } } });
+    QCOMPARE(operation(*api, session), QStringLiteral("ServerError ") + message);
+    QVERIFY2(lines.first().contains(QStringLiteral("/api/v2/")), qPrintable(lines.first()));
+    QCOMPARE(lines.filter(QStringLiteral("***")), QStringList());
+}
+
+void TestKorvaneDealerAPI::sessionKeyMustFitAHeader_data()
+{
+    QTest::addColumn<QJsonObject>("key");
+    QTest::addColumn<QString>("outcome");
+
+    const auto sized = [](int size) {
+        return QJsonObject { { "type", "sessionkey" }, { "size", size }, { "fill", "k" } };
+    };
+    const auto exactly = [](const QString &key) {
+        return QJsonObject { { "type", "sessionkey" }, { "key", key } };
+    };
+    QTest::newRow("1 KiB") << sized(1024) << "NoError 1024";
+    QTest::newRow("1 KiB and a byte") << sized(1025) << "ParseError";
+    QTest::newRow("1 MB") << sized(1000000) << "ParseError";
+    QTest::newRow("two bytes a letter, 1 KiB") << exactly(QString(512, QChar(0x436)))
+                                               << "NoError 512";
+    QTest::newRow("two bytes a letter, past 1 KiB") << exactly(QString(513, QChar(0x436)))
+                                                    << "ParseError";
+    QTest::newRow("CR LF and a header")
+        << exactly("k1\r\nX-Injected: yes") << "ParseError";
+    QTest::newRow("LF") << exactly("k1\nk2") << "ParseError";
+    QTest::newRow("NUL") << exactly(QStringLiteral("k1") + QChar(0) + "k2") << "ParseError";
+    QTest::newRow("tab") << exactly("k1\tk2") << "ParseError";
+    QTest::newRow("DEL") << exactly("k1\x7fk2") << "ParseError";
+    QTest::newRow("punctuation") << exactly("k1=+/\"k2") << "NoError 8";
+}
+
+// A session key goes into the header of every later request: one that is huge or holds a
+// character a header value cannot carry makes the sign-in's answer a wrong one.
+void TestKorvaneDealerAPI::sessionKeyMustFitAHeader()
+{
+    QFETCH(QJsonObject, key);
+    QFETCH(QString, outcome);
+
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    server.addFault({ { "path", "session" }, { "action", key } });
+    QCOMPARE(summary(api->getSession(DealerServer::NorthIden, "oper1", OperatorPassword),
+                 [](const Rest::Session &value) { return value.sessionKey.size(); }),
+        outcome);
+    if (outcome == QLatin1String("ParseError"))
+        QCOMPARE(lines.last(),
+            QStringLiteral("ParseError; Server error: NoError; Description: Internal parse error"));
 }
 
 void TestKorvaneDealerAPI::logCarriesNoSecret()
@@ -1010,6 +1159,47 @@ void TestKorvaneDealerAPI::logCarriesNoSecret()
     QVERIFY(logLines.size() > 50);
     QCOMPARE(linesWithSecrets(logLines, secrets + QStringList { "user-secret", "signature=" }),
         QStringList());
+}
+
+void TestKorvaneDealerAPI::sessionKeyMaskedInItsFormsOnly_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("logged");
+
+    const QString key = QStringLiteral("k\"1+2/3");
+    QTest::newRow("JSON escapes with upper-case digits")
+        << key << R"(Session k\u00221\u002B2\/3 unknown)" << "Session *** unknown";
+    QTest::newRow("JSON escapes with lower-case digits")
+        << key << R"(Session k\u00221\u002b2\/3 unknown)" << "Session *** unknown";
+    QTest::newRow("percent-encoded with lower-case digits")
+        << key << "Session k%221%2b2%2f3 unknown"
+        << "Session *** unknown";
+    QTest::newRow("a word like the key in another case")
+        << "agent" << "Agent Smith unknown" << "Agent Smith unknown";
+}
+
+// The server's text about a request without credentials is logged with the session key hidden
+// in the forms a server writes it in, and with nothing else changed.
+void TestKorvaneDealerAPI::sessionKeyMaskedInItsFormsOnly()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, body);
+    QFETCH(QString, logged);
+
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    server.addFault({ { "path", "session" },
+        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
+    const auto signedIn
+        = waitForReply(api->getSession(DealerServer::NorthIden, "oper1", OperatorPassword));
+    QVERIFY(signedIn);
+    QCOMPARE(signedIn->value.sessionKey, key);
+    server.addFault(
+        { { "path", "me" }, { "action", QJsonObject { { "type", "error" }, { "body", body } } } });
+    QCOMPARE(summary(api->getDealerInfo(signedIn->value)), QStringLiteral("ServerError "));
+    QCOMPARE(lines.last(),
+        QStringLiteral("ServerError; Server error: BadRequest; Description: ") + logged);
 }
 
 QTEST_GUILESS_MAIN(TestKorvaneDealerAPI)

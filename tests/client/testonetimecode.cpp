@@ -1,5 +1,6 @@
 #include "apitestsupport.h"
 #include "dealerserver.h"
+#include "secretforms.h"
 
 #include "client/iverificationcodeinputprocess.h"
 #include "client/iverificationcodeinputprocesscreater.h"
@@ -112,6 +113,7 @@ private slots:
     void refusedRequestResent_data();
     void refusedRequestResent();
     void keyUploadAsksForCodeFirst();
+    void echoedCodeStaysOutOfTheLog_data();
     void echoedCodeStaysOutOfTheLog();
     void logCarriesNoSecret();
 
@@ -423,26 +425,58 @@ void TestOneTimeCode::keyUploadAsksForCodeFirst()
         QStringLiteral("ok"));
 }
 
-// The server repeats the sign-in sent with the code, its Authorization header included, in its
-// refusal: neither the code nor the password reaches the log.
+void TestOneTimeCode::echoedCodeStaysOutOfTheLog_data()
+{
+    QTest::addColumn<QString>("echo");
+    QTest::addColumn<bool>("signIn");
+
+    QTest::newRow("sign-in repeated as it came") << "echo" << true;
+    QTest::newRow("sign-in's password and code in every encoding") << "echoforms" << true;
+    QTest::newRow("dealer data request's code in every encoding") << "echoforms" << false;
+}
+
+// The server repeats the request sent with the code, its Authorization header included, in its
+// refusal: the log tells only the kind of the error, the status and the server's code, so
+// neither the code nor the password reaches it in any form.
 void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
 {
+    QFETCH(QString, echo);
+    QFETCH(bool, signIn);
+
+    const QString login = signIn ? QStringLiteral("smsoper") : QStringLiteral("oper1");
+    const QString password = signIn ? QStringLiteral("demo-sms") : QStringLiteral("demo-oper1");
     creater.answers = QStringList { ServerCode };
     QStringList lines;
     auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
     api->setVerificationCodeInputProcessCreater(&creater);
     QString code;
-    creater.serverCode = [this, &code] { return code = server.lastCode("smsoper"); };
-    server.addFault({ { "path", "session" }, { "after", 1 },
-        { "action", QJsonObject { { "type", "echo" } } } });
-    const auto reply
-        = waitForReply(api->getSession(DealerServer::NorthIden, "smsoper", "demo-sms"));
-    QVERIFY(reply);
-    QCOMPARE(reply->error.type, Rest::Error::ServerError);
+    creater.serverCode = [this, &code, login] { return code = server.lastCode(login); };
+    const QJsonObject echoAction { { "type", echo } };
+    Rest::Error error;
+    if (signIn) {
+        server.addFault({ { "path", "session" }, { "after", 1 }, { "action", echoAction } });
+        const auto reply = waitForReply(api->getSession(DealerServer::NorthIden, login, password));
+        QVERIFY(reply);
+        error = reply->error;
+    } else {
+        // The operator's own key again, whatever key an earlier upload left.
+        server.control("POST", QStringLiteral("/reset"));
+        const auto session = this->signIn(*api, login, password);
+        QVERIFY(session && session->error.type == Rest::Error::NoError);
+        server.addFault(
+            { { "path", "me" }, { "action", QJsonObject { { "type", "verification" } } } });
+        server.addFault({ { "path", "me" }, { "action", echoAction } });
+        const auto reply = waitForReply(api->getDealerInfo(session->value));
+        QVERIFY(reply);
+        error = reply->error;
+    }
+    QCOMPARE(error.type, Rest::Error::ServerError);
+    QVERIFY2(error.serverError.message.startsWith("Cannot"), qPrintable(lines.join("\n")));
     QVERIFY(!code.isEmpty());
-    const QString log = lines.join('\n');
-    QVERIFY2(log.contains("Authorization: Korvane , otp=***"), qPrintable(log));
-    QCOMPARE(linesWithSecrets(lines, { code, "demo-sms" }), QStringList());
+    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ code, password })), QStringList());
+    QCOMPARE(lines.last(),
+        QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
+                       "code InvalidRequest"));
     QTRY_VERIFY(processesReleased());
 }
 

@@ -49,6 +49,8 @@ private slots:
     void signInKeepsTheSession_data();
     void signInKeepsTheSession();
     void badPasswordGivesTheServersText();
+    void unfitSessionKeyStartsNoSession_data();
+    void unfitSessionKeyStartsNoSession();
     void untrustedCertificateReachesNothing();
     void missingCodeEntryEndsTheSignIn();
     void canceledCodeEntry();
@@ -122,6 +124,42 @@ void TestRestClientAccess::badPasswordGivesTheServersText()
     QVERIFY(!reply.isOk());
     QCOMPARE(reply.textError(), QStringLiteral("Invalid agent number, login or password"));
     QCOMPARE(disconnected.count(), 0);
+}
+
+void TestRestClientAccess::unfitSessionKeyStartsNoSession_data()
+{
+    QTest::addColumn<QJsonObject>("key");
+
+    QTest::newRow("1 MB") << QJsonObject { { "type", "sessionkey" }, { "size", 1000000 } };
+    QTest::newRow("CR LF and a header")
+        << QJsonObject { { "type", "sessionkey" }, { "key", "k1\r\nX-Injected: yes" } };
+}
+
+// A sign-in whose session key could not travel in a header fails as a wrong answer, and the
+// requests after it go out without that key.
+void TestRestClientAccess::unfitSessionKeyStartsNoSession()
+{
+    QFETCH(QJsonObject, key);
+
+    auto client = newClient(server, &lines);
+    client->setPrivateKey(operatorKeyCopy(keyDir));
+    server.addFault(faultRule("POST", "session", key));
+    const Reply reply = signIn(client.get(), DealerIden, KeyOperator, KeyPassword);
+    QVERIFY(!reply.isOk());
+    QCOMPARE(reply.textError(), QStringLiteral("Internal error\nPlease contact support"));
+
+    QSignalSpy dataLoaded(client->IRepository::signaler, &RepositorySignaler::dataLoaded);
+    const int mark = server.requestMark();
+    client->loadData();
+    QVERIFY(waitFor(dataLoaded, 1));
+    const QList<QJsonObject> sent = server.requestsSince(mark);
+    QCOMPARE(methodsAndPaths(sent), QStringList { "GET Me" });
+    QCOMPARE(
+        sent.at(0).value("authorization").toString(), QStringLiteral("Korvane , signature=***"));
+    QCOMPARE(sent.at(0).value("session").toString(), QStringLiteral("unknown"));
+    for (const QJsonValue &header : sent.at(0).value("headers").toArray())
+        QVERIFY2(!header.toArray().at(0).toString().startsWith("X-"),
+            qPrintable(header.toArray().at(0).toString()));
 }
 
 void TestRestClientAccess::untrustedCertificateReachesNothing()

@@ -4,6 +4,7 @@ the operator key."""
 import re
 import time
 
+import echoforms
 import wire
 from errors import ApiError
 from exchange import JSON_TYPE, Reply
@@ -131,6 +132,10 @@ class DealerApi:
             )
         if kind == "echo":
             return self.echo(exchange, action)
+        if kind == "echoforms":
+            error = ApiError(action.get("code", "InvalidRequest"), echoforms.message(exchange),
+                             status=action.get("status", 400))
+            return Reply.error(error, exchange.russian)
         if kind == "huge":
             return Reply(action.get("status", 200))
         if kind == "deep":
@@ -269,9 +274,22 @@ class DealerApi:
             self.store.pending_signin = (operator, time.time())
             raise ApiError("Verification")
         self.store.pending_signin = None
-        session = self.store.open_session(operator)
+        session = self.store.open_session(operator, self.fault_session_key(exchange))
         self.console("%s/%s signed in" % (operator.iden, operator.login))
         return Reply.json(session.reply())
+
+    @staticmethod
+    def fault_session_key(exchange):
+        """The session key that a "sessionkey" fault hands out: its `key`, or
+        `size` characters of `fill`; None for a key of the server's own."""
+        fault = exchange.fault
+        if fault is None or fault.action["type"] != "sessionkey":
+            return None
+        action = fault.action
+        if "key" in action:
+            return action["key"]
+        fill, size = action.get("fill", "x"), action.get("size", 0)
+        return (fill * (size // len(fill) + 1))[:size]
 
     def send_code(self, exchange, query, body):
         auth = self.authorization(exchange)

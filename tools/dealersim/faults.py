@@ -21,6 +21,8 @@ ACTIONS = {
     "deep",
     "crowd",
     "longtexts",
+    "sessionkey",
+    "echoforms",
 }
 LISTENERS = {"dealer", "update"}
 # The update files are plain downloads: they can come late, never, slowly,
@@ -43,7 +45,7 @@ def checked_action(action):
     seconds = action.get("seconds", 0)
     if not isinstance(seconds, (int, float)) or seconds < 0:
         raise FaultError("action.seconds must be a number of seconds")
-    for key in ("code", "message", "body", "contentType", "reason"):
+    for key in ("code", "message", "body", "contentType", "reason", "key"):
         if not isinstance(action.get(key, ""), str):
             raise FaultError("action.%s must be a string" % key)
     for key in ("size", "depth", "count"):

@@ -81,8 +81,8 @@ class Operator:
 
 
 class Session:
-    def __init__(self, operator, lifetime):
-        self.key = secrets.token_hex(16)
+    def __init__(self, operator, lifetime, key=None):
+        self.key = secrets.token_hex(16) if key is None else key
         self.operator = operator
         self.created = time.time()
         self.expires = self.created + lifetime
@@ -166,8 +166,8 @@ class Store:
     def find_operator(self, iden, login):
         return self.operators.get((iden, login))
 
-    def open_session(self, operator):
-        session = Session(operator, self.session_lifetime)
+    def open_session(self, operator, key=None):
+        session = Session(operator, self.session_lifetime, key)
         self.sessions[session.key] = session
         return session
 

@@ -1,7 +1,9 @@
 // The whole program in this process, started as its entry point starts it,
 // against a dealer server that answers as a hostile or broken one would: deep,
 // huge, dripping, or repeating the request. Each run ends in bounded time with
-// a clear error or goes on as it should, and no password typed reaches the log.
+// a clear error or goes on as it should, and no password typed reaches the log
+// in any form the server repeats it in; the operator reads the server's
+// message as it came.
 
 #include "programdriver.h"
 #include "programscript.h"
@@ -113,10 +115,8 @@ void TestHostileServer::cleanup()
         logs += readFileBytes(file);
     }
     QCOMPARE(logs.contains("INFO  Client - POST "), !passwords.isEmpty());
-    for (const QString &password : qAsConst(passwords)) {
-        for (const QString &form : secretForms(password))
-            QVERIFY2(!logs.contains(form.toUtf8()), qPrintable(form));
-    }
+    for (const QString &form : allEchoedForms(passwords))
+        QVERIFY2(!logs.contains(form.toUtf8()), qPrintable(form));
 }
 
 void TestHostileServer::hostileUpdateServer_data()
@@ -185,6 +185,11 @@ void TestHostileServer::hostileSignIn_data()
                QJsonObject { { QStringLiteral("type"), QStringLiteral("echo") } })
         << trickyPassword << QStringLiteral("Cannot process POST /api/v2/session\n")
         << QStringLiteral("hostile_signin_echo.png");
+    QTest::newRow("password in every encoding in the refusal")
+        << fault("dealer", "session",
+               QJsonObject { { QStringLiteral("type"), QStringLiteral("echoforms") } })
+        << trickyPassword << QStringLiteral("Cannot accept html Pa&quot;ss")
+        << QStringLiteral("hostile_signin_echoforms.png");
     QTest::newRow("server message of 1 MB")
         << huge("dealer", "session", 400, 1000000,
                "{\"Error\":{\"Code\":\"X\",\"Message\":\"{filler}\"}}", "Refused. ")
@@ -234,8 +239,6 @@ void TestHostileServer::hostileSignIn()
     QCOMPARE(code, 0);
     QVERIFY2(failure.text.startsWith(text), qPrintable(failure.text.left(300)));
     QVERIFY(failure.text.size() <= ServerText::ReadableLength + 1);
-    for (const QString &form : secretForms(password))
-        QVERIFY2(!failure.text.contains(form), qPrintable(failure.text));
 }
 
 QTEST_MAIN(TestHostileServer)

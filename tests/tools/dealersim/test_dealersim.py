@@ -377,6 +377,30 @@ class TestDealerServer(unittest.TestCase):
         self.assertEqual(len(json.loads(one[1])["Title"]), 5000, one)
         self.assertEqual(self.server.control("POST", "/faults", {"action": {"type": "crowd", "count": -1}})[0], 400)
 
+    def test_session_keys_of_a_fault(self):
+        for action, key in (
+            ({"type": "sessionkey", "key": "k1\r\nX-Injected: yes"}, "k1\r\nX-Injected: yes"),
+            ({"type": "sessionkey", "size": 7, "fill": "ab"}, "abababa"),
+        ):
+            self.server.control("POST", "/faults", {"path": "session", "action": action})
+            self.assertEqual(self.session_key(), key)
+        usable = {"path": "session", "action": {"type": "sessionkey", "key": "k1=+/"}}
+        self.server.control("POST", "/faults", usable)
+        status, _ = self.signed(self.session_key(), "GET", "/api/v2/Me")
+        self.assertEqual(status, 200)
+        self.assertEqual(self.server.requests()[-1]["session"], "valid")
+
+    def test_password_echoed_in_every_encoding(self):
+        self.server.control("POST", "/faults", {"path": "session", "action": {"type": "echoforms"}})
+        status, reply = self.sign_in(password='P"é+ x')
+        self.assertEqual(status, 400)
+        self.assertEqual(
+            json.loads(reply)["Error"]["Message"],
+            "Cannot accept html P&quot;é+ x; entities &#80;&#34;&#233;&#43;&#32;&#120;; "
+            "form P%22%C3%A9%2B+x; base64 UCLDqSsgeA==; bytes P\"\\xc3\\xa9+ x; "
+            "spaced P \" é +   x; json P\\u0022\\u00E9\\u002B\\u0020x",
+        )
+
     def test_hostile_update_files(self):
         def update_fault(action):
             self.server.control("POST", "/faults", {"listener": "update", "action": action})
