@@ -2,13 +2,12 @@
 
 namespace ServerText {
 
-QString readable(const QString &text)
+QString readable(const QString &text, int length)
 {
-    if (text.size() <= ReadableLength)
+    if (text.size() <= length)
         return text;
     // A letter outside the basic plane is never cut in two.
-    const int cut
-        = text.at(ReadableLength - 1).isHighSurrogate() ? ReadableLength - 1 : ReadableLength;
+    const int cut = length > 0 && text.at(length - 1).isHighSurrogate() ? length - 1 : length;
     return text.left(cut) + QChar(0x2026);
 }
 

@@ -11,8 +11,9 @@ namespace ServerText {
 // The most characters of a server's text that are shown.
 constexpr int ReadableLength = 1000;
 
-// The text cut after ReadableLength characters and ended with "…"; a shorter text as it is.
-CLIENT_EXPORT QString readable(const QString &text);
+// The text cut after length characters and ended with "…", a character pair
+// never split; a shorter text as it is.
+CLIENT_EXPORT QString readable(const QString &text, int length = ReadableLength);
 
 } // namespace ServerText
 

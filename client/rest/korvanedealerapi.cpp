@@ -200,9 +200,9 @@ QString loggedCode(const QString &code)
 // What the log tells of a server error: its text, or, when the request carried credentials that
 // the text may repeat in any encoding, only the status and the server's code.
 QString serverErrorDescription(
-    const ServerError &error, const QByteArray &body, const Request &request)
+    const ServerError &error, const QByteArray &body, bool carriesCredentials)
 {
-    if (!request.carriesCredentials())
+    if (!carriesCredentials)
         return bodyText(body);
     return QStringLiteral("HTTP status %1, %2")
         .arg(QString::number(error.httpStatus), loggedCode(error.code));
@@ -213,7 +213,7 @@ QString serverErrorDescription(
 // that was ended for taking too long or growing too large, whatever its status.
 template<class T>
 QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiReply<T> *holder,
-    const QString &abortReason)
+    const QString &abortReason, bool carriesCredentials)
 {
     Error &error = holder->error;
     if (!abortReason.isEmpty()) {
@@ -227,7 +227,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
-        return serverErrorDescription(error.serverError, body, holder->request);
+        return serverErrorDescription(error.serverError, body, carriesCredentials);
     }
     const QString problem = readValue(body, holder->value);
     if (!problem.isEmpty())
@@ -607,10 +607,12 @@ void KorvaneDealerAPI::onReplyFinished(
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     emit log(QStringLiteral("HTTP status: %1").arg(status), false);
-    if (!holder->request.carriesCredentials())
+    const bool carriesCredentials = holder->request.carriesCredentials();
+    if (!carriesCredentials)
         logAbout(masker, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
     holder->error.networkError = reply->error();
-    const QString description = classify(reply, status, body, holder, abortReason);
+    const QString description =
+        classify(reply, status, body, holder, abortReason, carriesCredentials);
     if (holder->error.type != Error::NoError) {
         logAbout(masker,
             QStringLiteral("%1; Server error: %2; Description: ")

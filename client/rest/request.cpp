@@ -41,8 +41,9 @@ QString Request::typeName(Type type)
 QStringList Request::secrets() const
 {
     QStringList found { session.sessionKey, authorizationItem("signature=") };
-    if (QJsonDocument::fromJson(body).isObject())
-        found << membersOfBody(body, KeyMembers);
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject())
+        addMembers(document.object(), KeyMembers, found);
     else if (!body.isEmpty())
         found.append(QString::fromLatin1(body.toBase64()));
     found.removeAll(QString());

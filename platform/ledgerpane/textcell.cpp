@@ -1,5 +1,7 @@
 #include "platform/ledgerpane/textcell.h"
 
+#include "client/servertext.h"
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
@@ -13,16 +15,6 @@ QString oneLine(QString text)
 {
     return text.replace(QLatin1Char('\n'), QLatin1Char(' '))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
-}
-
-// The first characters of text, at most bound, and "…" when there were more;
-// a character pair is never split.
-QString bounded(const QString &text, int bound)
-{
-    if (text.size() <= bound)
-        return text;
-    const int kept = bound > 0 && text.at(bound - 1).isHighSurrogate() ? bound - 1 : bound;
-    return text.left(kept) + QChar(0x2026);
 }
 
 const QChar FirstStrongIsolate(0x2068);
@@ -69,7 +61,7 @@ void TextCell::setColumnWidth(int width)
 void TextCell::setBound(int characters)
 {
     m_bound = characters;
-    m_bounded = bounded(m_text, m_bound);
+    m_bounded = ServerText::readable(m_text, m_bound);
     update();
 }
 
@@ -78,7 +70,7 @@ void TextCell::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_bounded = bounded(m_text, m_bound);
+    m_bounded = ServerText::readable(m_text, m_bound);
     update();
 }
 
@@ -94,7 +86,7 @@ QString TextCell::laidOutText() const
 
 bool TextCell::isCut() const
 {
-    return m_bounded.size() != m_text.size() || shownText() != oneLine(m_bounded);
+    return m_bounded != m_text || shownText() != oneLine(m_bounded);
 }
 
 QSize TextCell::sizeHint() const

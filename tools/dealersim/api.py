@@ -9,7 +9,7 @@ import wire
 from errors import ApiError
 from exchange import JSON_TYPE, Reply
 from keyblob import KeyBlobError, public_key_from_blob
-from reshape import reshaped
+from reshape import lengthened, reshaped
 from resources import DealerResources
 from store import OTP_LIFETIME
 
@@ -288,8 +288,7 @@ class DealerApi:
         action = fault.action
         if "key" in action:
             return action["key"]
-        fill, size = action.get("fill", "x"), action.get("size", 0)
-        return (fill * (size // len(fill) + 1))[:size]
+        return lengthened("", action)
 
     def send_code(self, exchange, query, body):
         auth = self.authorization(exchange)

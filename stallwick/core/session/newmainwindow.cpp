@@ -223,7 +223,7 @@ void NewMainWindow::setBusy(bool busy)
 void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
 {
     if (!m_overlay->isVisible() && widget)
-        coverWithOverlay(size());
+        coverWithOverlay();
     setListEnabled(!widget);
     if (!widget) {
         m_settleTimer->stop();
@@ -238,7 +238,7 @@ void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
 
 // The overlay covers the window, over a blurred picture of the window as it
 // looks without the overlay. The keyboard stays where it was in the overlay.
-void NewMainWindow::coverWithOverlay(const QSize &size)
+void NewMainWindow::coverWithOverlay()
 {
     m_settleTimer->stop();
     QPointer<QWidget> focus = m_overlay->isAncestorOf(focusWidget()) ? focusWidget() : nullptr;
@@ -248,7 +248,7 @@ void NewMainWindow::coverWithOverlay(const QSize &size)
     m_blurredPicture = WindowBlur::reducedAndBlurred(picture.toImage());
     m_overlay->setBackground(
         WindowBlur::stretched(m_blurredPicture, picture.size(), picture.devicePixelRatioF()));
-    m_overlay->setFixedSize(size);
+    m_overlay->setFixedSize(size());
     m_overlay->show();
     m_overlay->raise();
     if (focus)
@@ -275,7 +275,7 @@ void NewMainWindow::onResizeSettled()
     if (!m_overlay->isVisible())
         return;
     setListEnabled(true);
-    coverWithOverlay(size());
+    coverWithOverlay();
     setListEnabled(false);
 }
 

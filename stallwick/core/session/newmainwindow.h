@@ -75,7 +75,7 @@ private:
     void setupShortcuts(QWidget *paginator);
     void connectHeader();
     void retranslate();
-    void coverWithOverlay(const QSize &size);
+    void coverWithOverlay();
     void stretchOverlay(const QSize &size);
     void setListEnabled(bool enabled);
 

@@ -14,7 +14,7 @@ const QChar replacement = QLatin1Char('_');
 // that the code page lacks would name a file that does not exist.
 QString keepCodePageCharacters(const QString &text)
 {
-    const QTextCodec *codec = QTextCodec::codecForName(UserConfigCodec);
+    static const QTextCodec *const codec = QTextCodec::codecForName(UserConfigCodec);
     QString kept;
     for (const uint codePoint : text.toUcs4()) {
         const QString character = QString::fromUcs4(&codePoint, 1);
