@@ -1,11 +1,15 @@
 // The smart-card page with the language "ru": a write and a read on an
-// in-memory ACOS3 card, every line of its log in Russian, and the notes on a
-// key too long for the card.
+// in-memory ACOS3 card, every line of its log in Russian, the notes on a
+// key too long for the card, the card at work and not answering, and a card
+// written whose PIN list entry was not (root only: it fills a small file
+// system).
 
 #include "acos3card.h"
+#include "cardatwork.h"
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "framedriver.h"
+#include "fullfolder.h"
 #include "russiantranslation.h"
 #include "testhome.h"
 #include "widgettexts.h"
@@ -41,6 +45,8 @@ private slots:
     void initTestCase();
     void writeThenRead();
     void keyLeftOff();
+    void cardAtWork();
+    void pinListNotWritten();
 
 private:
     void inspect(QWidget *page, const QString &screenshot);
@@ -138,6 +144,68 @@ void TestRussianSmartCard::keyLeftOff()
     answer.start(10);
     emit page.buttonClicked();
     QCOMPARE(message, QStringLiteral("Данные записаны на карту без ключа: ") + reason + '.');
+}
+
+void TestRussianSmartCard::cardAtWork()
+{
+    auto waiting = std::make_shared<WaitingBackend>();
+    ESDK2::CardBackend::install(waiting);
+    waiting->addReader(reader);
+    waiting->insertCard(reader, std::make_shared<Acos3Card>(CardTestKit::blankCard()));
+    NewSmartCardWindow page;
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    const QString working = QStringLiteral("Идёт работа со смарт-картой, подождите.");
+    const QString notAnswering = QStringLiteral(
+        "Смарт-карта не отвечает уже 10 с. Чтобы прекратить ожидание, извлеките её из "
+        "карт-ридера.");
+    int shots = 0;
+    const QStringList seen
+        = CardAtWork::writeThroughASilence(page, *waiting, [&](const QString &state) {
+              if (state == working && shots == 0)
+                  inspect(&page, QStringLiteral("ru_smartcard_card_working.png"));
+              else if (state == notAnswering)
+                  inspect(&page, QStringLiteral("ru_smartcard_card_not_answering.png"));
+              ++shots;
+          });
+    ESDK2::CardBackend::install(backend);
+    QCOMPARE(seen.mid(0, 3), QStringList({ working, notAnswering, working }));
+    QVERIFY(logText(page).contains(QStringLiteral("Запись данных на смарт-карту завершена")));
+}
+
+void TestRussianSmartCard::pinListNotWritten()
+{
+    const QString folder = home.homePath() + QStringLiteral("/Stallwick");
+    FullFolder full(folder);
+    if (!full.isMounted())
+        QSKIP("cannot run here: mounting a small file system needs root");
+    QVERIFY(full.fill());
+    NewSmartCardWindow page;
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    QString message;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [this, &message] {
+        auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
+        if (!dialog || !message.isNull())
+            return;
+        message = dialog->text();
+        inspect(dialog, QStringLiteral("ru_smartcard_pin_list_not_written.png"));
+        emit dialog->closeClicked();
+    });
+    answer.start(10);
+    emit page.buttonClicked();
+    QVERIFY2(message.startsWith(QStringLiteral("Смарт-карта записана и проверена чтением")),
+        qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("в список PIN-кодов \"%1\"")
+                                  .arg(folder + QStringLiteral("/StallwickPINS.txt"))),
+        qPrintable(message));
 }
 
 QTEST_MAIN(TestRussianSmartCard)
