@@ -4,12 +4,20 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 
 namespace ESDK2 {
 
 namespace {
 
 std::atomic<int> callsOutNow { 0 };
+
+// Most answers come within a millisecond. As long as this the caller waits
+// without events: nobody notices such a wait, and a command that comes back
+// in it costs no event loop. Its first part it waits awake, giving way to
+// other threads: being woken costs about as long as a command takes.
+const std::chrono::milliseconds quickAnswer(5);
+const std::chrono::microseconds awakeWait(300);
 
 } // namespace
 
@@ -46,7 +54,7 @@ quint32 CardCaller::call(const std::function<quint32()> &work, bool mayWaitForTh
     ++callsOutNow;
     if (m_leaving)
         waitWithoutEvents(*call);
-    else
+    else if (!answeredQuickly(*call))
         waitWithEvents(call);
     --callsOutNow;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -81,27 +89,39 @@ void CardCaller::serve()
         call->result = result;
         call->done = true;
         m_wake.notify_all();
-        QMetaObject::invokeMethod(
-            this,
-            [call] {
-                if (call->waiting)
-                    call->waiting->quit();
-            },
-            Qt::QueuedConnection);
+        if (call->waiting)
+            QMetaObject::invokeMethod(
+                this,
+                [call] {
+                    if (call->waiting)
+                        call->waiting->quit();
+                },
+                Qt::QueuedConnection);
     }
 }
 
-bool CardCaller::isDone(const Call &call)
+bool CardCaller::answeredQuickly(const Call &call)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return call.done;
+    const auto awakeUntil = std::chrono::steady_clock::now() + awakeWait;
+    while (!call.done && std::chrono::steady_clock::now() < awakeUntil)
+        std::this_thread::yield();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_wake.wait_for(lock, quickAnswer - awakeWait, [&call] { return bool(call.done); });
 }
 
-// An event loop that ends before the call did was ended by the program's
-// quitting, which ends every event loop and lets no new one run.
+// The call's thread tells the loop of the call's end when the loop was
+// there before the end. An event loop that ends before the call did was
+// ended by the program's quitting, which ends every event loop and lets no
+// new one run.
 void CardCaller::waitWithEvents(const std::shared_ptr<Call> &call)
 {
     QEventLoop loop;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (call->done)
+            return;
+        call->waiting = &loop;
+    }
     QTimer silence;
     silence.setSingleShot(true);
     bool silent = false;
@@ -109,14 +129,14 @@ void CardCaller::waitWithEvents(const std::shared_ptr<Call> &call)
         silent = true;
         emit silenceChanged(true);
     });
-    call->waiting = &loop;
-    if (!isDone(*call)) {
-        silence.start(silenceMs);
-        loop.exec();
-    }
-    call->waiting = nullptr;
+    silence.start(silenceMs);
+    loop.exec();
     silence.stop();
-    if (!isDone(*call)) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        call->waiting = nullptr;
+    }
+    if (!call->done) {
         m_leaving = true;
         waitWithoutEvents(*call);
     }
@@ -127,7 +147,7 @@ void CardCaller::waitWithEvents(const std::shared_ptr<Call> &call)
 void CardCaller::waitWithoutEvents(const Call &call)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait(lock, [&call] { return call.done; });
+    m_wake.wait(lock, [&call] { return bool(call.done); });
 }
 
 } // namespace ESDK2

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,10 +16,11 @@ namespace ESDK2 {
 
 // Makes the PC/SC calls of one card connection. pcsc-lite waits for a card's
 // answer without a time limit, so a call that may wait for the card runs on a
-// thread of the caller's own while the calling thread goes on with its events
-// in a nested event loop: windows repaint and move, timers fire. A call that
-// has been out for silenceMs is told by silenceChanged(true), and its coming
-// back after that by silenceChanged(false).
+// thread of the caller's own. The calling thread waits a few milliseconds for
+// it, the first fraction of them awake, then goes on with its events in a
+// nested event loop: windows repaint and move, timers fire. A call that has been out for silenceMs is told by
+// silenceChanged(true), and its coming back after that by
+// silenceChanged(false).
 //
 // When the program quits during a call (its event loops are told to end),
 // the rest of that call is waited for without events, and the caller is
@@ -50,14 +52,16 @@ private:
     {
         std::function<quint32()> work;
         quint32 result = 0;
-        bool done = false;
-        // The loop that waits for the call; touched on the calling thread only.
+        // Set with the mutex held, and looked at without it as well.
+        std::atomic<bool> done { false };
+        // The loop that waits for the call: set and cleared by the calling
+        // thread, with the mutex held.
         QEventLoop *waiting = nullptr;
     };
 
     void post(const std::shared_ptr<Call> &call);
     void serve();
-    bool isDone(const Call &call);
+    bool answeredQuickly(const Call &call);
     void waitWithEvents(const std::shared_ptr<Call> &call);
     void waitWithoutEvents(const Call &call);
 

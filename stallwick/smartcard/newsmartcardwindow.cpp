@@ -115,6 +115,7 @@ QWidget *NewSmartCardWindow::buildCardState()
     policy.setRetainSizeWhenHidden(true);
     m_cardState->setSizePolicy(policy);
     m_cardState->hide();
+    showCardState();
     return m_cardState;
 }
 
@@ -133,20 +134,32 @@ void NewSmartCardWindow::connectCard()
     connect(m_card, &KorvanePosSCard::cardSilent, this, &NewSmartCardWindow::onCardSilent);
 }
 
+// The animation pauses while hidden: started again, it would read its
+// picture anew.
 void NewSmartCardWindow::showCardWorking(bool working)
 {
     onCardSilent(false);
     m_cardState->setVisible(working);
-    if (working)
+    if (!working)
+        m_cardStateMovie->setPaused(true);
+    else if (m_cardStateMovie->state() == QMovie::NotRunning)
         m_cardStateMovie->start();
     else
-        m_cardStateMovie->stop();
+        m_cardStateMovie->setPaused(false);
 }
 
 // Taking the card out ends any wait for it.
 void NewSmartCardWindow::onCardSilent(bool silent)
 {
-    if (silent) {
+    if (silent == m_cardSilentShown)
+        return;
+    m_cardSilentShown = silent;
+    showCardState();
+}
+
+void NewSmartCardWindow::showCardState()
+{
+    if (m_cardSilentShown) {
         m_cardStateText->setText(
             tr("The card has not answered for %1 seconds. Take the card out of the reader to "
                "stop waiting for it.")

@@ -67,6 +67,7 @@ private:
     void connectCard();
     void showCardWorking(bool working);
     void onCardSilent(bool silent);
+    void showCardState();
     void onReaderEvent(ReaderEvent readerEvent);
     bool selectedReaderUsable() const;
     QString summary(const CardUserData &data, int keyBytes) const;
@@ -89,6 +90,7 @@ private:
     QWidget *m_cardState = nullptr;
     QLabel *m_cardStateText = nullptr;
     QMovie *m_cardStateMovie = nullptr;
+    bool m_cardSilentShown = false;
     KorvanePosSCard *m_card = nullptr;
     CardUserData m_data;
     // The key as handed over: whether it fits the card is judged by its bytes.
