@@ -18,9 +18,9 @@ namespace ESDK2 {
 // answer without a time limit, so a call that may wait for the card runs on a
 // thread of the caller's own. The calling thread waits a few milliseconds for
 // it, the first fraction of them awake, then goes on with its events in a
-// nested event loop: windows repaint and move, timers fire. A call that has been out for silenceMs is told by
-// silenceChanged(true), and its coming back after that by
-// silenceChanged(false).
+// nested event loop: windows repaint and move, timers fire. A call that has
+// been out for silenceMs is told by silenceChanged(true), and its coming back
+// after that by silenceChanged(false).
 //
 // When the program quits during a call (its event loops are told to end),
 // the rest of that call is waited for without events, and the caller is

@@ -178,10 +178,13 @@ void PCSCCard::Connect()
 {
     if (m_connected || !cardWorkAllowed(QStringLiteral("Connect")))
         return;
+    const QString reader = m_reader;
+    const uint shareMode = m_shareMode;
+    const uint protocols = m_protocols;
     quint32 protocol = 0;
     ESDK2::CardBackend::Handle handle = 0;
     const quint32 result = onCard([&](ESDK2::CardBackend &cards) {
-        return cards.connect(m_reader, m_shareMode, m_protocols, handle, protocol);
+        return cards.connect(reader, shareMode, protocols, handle, protocol);
     });
     m_handle = handle;
     if (result != WinsCard::SCARD_S_SUCCESS) {

@@ -148,7 +148,8 @@ void NewSmartCardWindow::showCardWorking(bool working)
         m_cardStateMovie->setPaused(false);
 }
 
-// Taking the card out ends any wait for it.
+// A card that has not answered for a while is told with what the operator
+// can do: taking the card out ends any wait for it.
 void NewSmartCardWindow::onCardSilent(bool silent)
 {
     if (silent == m_cardSilentShown)
