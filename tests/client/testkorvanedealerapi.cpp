@@ -147,6 +147,8 @@ private slots:
 
 private:
     std::unique_ptr<Rest::KorvaneDealerAPI> signedApi();
+    // Signs in to a session that the server opens under key; empty when the sign-in failed.
+    Rest::Session sessionUnder(Rest::KorvaneDealerAPI &api, const QString &key);
     QJsonObject onlyRequestSince(int mark);
     QString publicKeyPath() const;
 
@@ -192,6 +194,15 @@ std::unique_ptr<Rest::KorvaneDealerAPI> TestKorvaneDealerAPI::signedApi()
     auto api = newApi(server, &logLines, DealerServer::operatorKeyPath());
     api->setRequestTimeout(RequestWait);
     return api;
+}
+
+Rest::Session TestKorvaneDealerAPI::sessionUnder(Rest::KorvaneDealerAPI &api, const QString &key)
+{
+    server.addFault({ { "path", "session" },
+        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
+    const auto signedIn
+        = waitForReply(api.getSession(DealerServer::NorthIden, "oper1", OperatorPassword));
+    return signedIn ? signedIn->value : Rest::Session();
 }
 
 QJsonObject TestKorvaneDealerAPI::onlyRequestSince(int mark)
@@ -1204,15 +1215,11 @@ void TestKorvaneDealerAPI::sessionKeyMaskedInItsFormsOnly()
 
     QStringList lines;
     const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
-    server.addFault({ { "path", "session" },
-        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
-    const auto signedIn
-        = waitForReply(api->getSession(DealerServer::NorthIden, "oper1", OperatorPassword));
-    QVERIFY(signedIn);
-    QCOMPARE(signedIn->value.sessionKey, key);
+    const Rest::Session keyed = sessionUnder(*api, key);
+    QCOMPARE(keyed.sessionKey, key);
     server.addFault(
         { { "path", "me" }, { "action", QJsonObject { { "type", "error" }, { "body", body } } } });
-    QCOMPARE(summary(api->getDealerInfo(signedIn->value)), QStringLiteral("ServerError "));
+    QCOMPARE(summary(api->getDealerInfo(keyed)), QStringLiteral("ServerError "));
     QCOMPARE(lines.last(),
         QStringLiteral("ServerError; Server error: BadRequest; Description: ") + logged);
 }
@@ -1224,19 +1231,15 @@ void TestKorvaneDealerAPI::signatureHiddenBehindALookalikeItem()
     const QString key = QStringLiteral("k1, signature=decoy");
     QStringList lines;
     const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
-    server.addFault({ { "path", "session" },
-        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
-    const auto signedIn
-        = waitForReply(api->getSession(DealerServer::NorthIden, "oper1", OperatorPassword));
-    QVERIFY(signedIn);
-    QCOMPARE(signedIn->value.sessionKey, key);
+    const Rest::Session keyed = sessionUnder(*api, key);
+    QCOMPARE(keyed.sessionKey, key);
     const QString signature
         = QString::fromLatin1(api->createSignature(api->createUrl("Me"), QByteArray()));
     QVERIFY(!signature.isEmpty());
     server.addFault({ { "path", "me" },
         { "action",
             QJsonObject { { "type", "echo" }, { "status", 500 }, { "body", "{request}" } } } });
-    QCOMPARE(summary(api->getDealerInfo(signedIn->value)), QStringLiteral("ServerError "));
+    QCOMPARE(summary(api->getDealerInfo(keyed)), QStringLiteral("ServerError "));
 
     const QString log = lines.join('\n');
     QVERIFY2(log.contains("Authorization: Korvane ***, signature=***"), qPrintable(log));
