@@ -69,6 +69,7 @@ Core::Core() : logger(createLogger())
 
     auto *client = new RestClient;
     client->setVerificationCodeInputProcessCreater(verificationCodeInputProcessCreater);
+    client->setDebugLogEnabled(logger->isDebugEnabled());
     access = client;
     repository = client;
     repository->pointListCreater = new StandardPointListCreater;
