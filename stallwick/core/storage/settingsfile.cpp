@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -13,6 +14,10 @@
 namespace {
 
 using Contents = QMap<QString, QVariant>;
+
+// How long a change waits for another writer of the same file; QSettings, in
+// this program or another, takes the same lock file.
+constexpr int lockWait = 5000;
 
 // A string as the file gives it back: through the code page, which turns a
 // character it lacks into "?".
@@ -96,6 +101,9 @@ bool replace(const QString &path, QTextCodec *codec, const SettingsChange &chang
 {
     const QFileInfo file(path);
     if (!makeOwnerOnlyPath(file.absolutePath()))
+        return false;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWait))
         return false;
     QByteArray bytes;
     {
