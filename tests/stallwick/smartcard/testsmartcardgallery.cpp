@@ -2,15 +2,14 @@
 // write (for a key user with a new key, too long for the card, and without
 // one), a write under way, its end and its message about the key, a failure
 // and its dialog, a read, the reader error, the card at work and not
-// answering, and a card written whose PIN list entry was not (root only: it
-// fills a small file system). Pictures in screenshots/look/ (xvfb/ on a real
-// X server).
+// answering, and a card written whose PIN list entry was not. Pictures in
+// screenshots/look/ (xvfb/ on a real X server).
 
 #include "cardatwork.h"
 #include "cardtestkit.h"
 #include "dialogcatcher.h"
 #include "fakebackend.h"
-#include "fullfolder.h"
+#include "filesizelimit.h"
 #include "gallery.h"
 #include "testhome.h"
 
@@ -212,15 +211,20 @@ void TestSmartCardGallery::cardAtWork()
         QStringList({ "smartcard_card_working", "smartcard_card_not_answering" }));
 }
 
+// No file may grow while the card is written: the PIN list cannot take its
+// entry, as on a full disk. The pictures are written after.
 void TestSmartCardGallery::pinListNotWritten()
 {
-    FullFolder full(m_home.homePath() + QStringLiteral("/Stallwick"));
-    if (!full.isMounted())
-        QSKIP("cannot run here: mounting a small file system needs root");
-    QVERIFY(full.fill());
     NewSmartCardWindow page;
     startWrite(page, "K3y");
     QVERIFY(Gallery::show(&page, pageSize));
+    FileSizeLimit noRoom(0);
+    QVERIFY(noRoom.isActive());
+    connect(page.findChild<KorvanePosSCard *>(), &KorvanePosSCard::currentAction, this,
+        [&noRoom](const QString &line) {
+            if (line == QLatin1String("Save user data to scard complite"))
+                noRoom.lift();
+        });
     DialogShooter dialog(QStringLiteral("smartcard_pin_list_not_written_dialog"));
     emit page.buttonClicked();
     QVERIFY(dialog.saved);

@@ -6,10 +6,10 @@
 #include "cardatwork.h"
 #include "cardtestkit.h"
 #include "dialogcatcher.h"
-#include "fullfolder.h"
 #include "fakebackend.h"
 #include "framedriver.h"
 #include "scriptor.h"
+#include "smallfilesystem.h"
 #include "testhome.h"
 #include "tools/acos3sim/pcscrig.h"
 
@@ -460,18 +460,23 @@ void TestSmartCardOverPcscd::cardThatStoresNothingFailsTheWrite()
 }
 
 // The card is written and read back, then the PIN list cannot take its
-// entry: the operator learns both, and where to note the PIN by hand.
+// entry: the operator learns both, and where to note the PIN by hand. The
+// program's home, where the PIN list lies, is on a full file system.
 void TestSmartCardOverPcscd::pinListOnAFullDiskTellsBoth()
 {
-    const QString folder = m_home.homePath() + QStringLiteral("/Stallwick");
-    const QString path = folder + QStringLiteral("/StallwickPINS.txt");
-    FullFolder full(folder);
-    if (!full.isMounted())
-        QSKIP("cannot run here: no tmpfs can be mounted");
-    QVERIFY(full.fill());
+    SmallFileSystem disk;
+    if (!disk.whyNot().isEmpty())
+        QSKIP(qPrintable(disk.whyNot()));
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Stallwick"))));
+    QVERIFY(disk.fill());
+    const QString path = disk.filePath(QStringLiteral("Stallwick/StallwickPINS.txt"));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(disk.path()));
     NewSmartCardWindow page;
     DialogCatcher dialogs;
-    QVERIFY(!writeWithPage(page, dialogs));
+    const bool written = writeWithPage(page, dialogs);
+    qputenv("HOME", home);
+    QVERIFY(!written);
     const QString message = QStringLiteral(
         "The card was written and read back: it holds the user's data under the PIN typed.\nBut "
         "no entry for it could be written to the PIN list \"%1\" (the log says why). Note this "
@@ -482,6 +487,7 @@ void TestSmartCardOverPcscd::pinListOnAFullDiskTellsBoth()
     QVERIFY2(log.contains(QStringLiteral("\nNo PIN list entry was written: ")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("Save user data to scard complite\n") + message),
         qPrintable(log));
+    QCOMPARE(readFileBytes(path), QByteArray());
     QCOMPARE(Scriptor::answers(m_rig.readerName(), userRecordCommands()), userRecordAnswers());
 }
 

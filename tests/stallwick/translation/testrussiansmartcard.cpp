@@ -1,15 +1,14 @@
 // The smart-card page with the language "ru": a write and a read on an
 // in-memory ACOS3 card, every line of its log in Russian, the notes on a
 // key too long for the card, the card at work and not answering, and a card
-// written whose PIN list entry was not (root only: it fills a small file
-// system).
+// written whose PIN list entry was not.
 
 #include "acos3card.h"
 #include "cardatwork.h"
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "framedriver.h"
-#include "fullfolder.h"
+#include "filesizelimit.h"
 #include "russiantranslation.h"
 #include "testhome.h"
 #include "widgettexts.h"
@@ -176,25 +175,25 @@ void TestRussianSmartCard::cardAtWork()
     QVERIFY(logText(page).contains(QStringLiteral("Запись данных на смарт-карту завершена")));
 }
 
+// No file may grow while the card is written: the PIN list cannot take its
+// entry, as on a full disk. The picture is written after.
 void TestRussianSmartCard::pinListNotWritten()
 {
-    const QString folder = home.homePath() + QStringLiteral("/Stallwick");
-    FullFolder full(folder);
-    if (!full.isMounted())
-        QSKIP("cannot run here: mounting a small file system needs root");
-    QVERIFY(full.fill());
     NewSmartCardWindow page;
     page.resize(900, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
     page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    FileSizeLimit noRoom(0);
+    QVERIFY(noRoom.isActive());
     QString message;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [this, &message] {
+    connect(&answer, &QTimer::timeout, this, [&] {
         auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
         if (!dialog || !message.isNull())
             return;
+        noRoom.lift();
         message = dialog->text();
         inspect(dialog, QStringLiteral("ru_smartcard_pin_list_not_written.png"));
         emit dialog->closeClicked();
@@ -203,8 +202,8 @@ void TestRussianSmartCard::pinListNotWritten()
     emit page.buttonClicked();
     QVERIFY2(message.startsWith(QStringLiteral("Смарт-карта записана и проверена чтением")),
         qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("в список PIN-кодов \"%1\"")
-                                  .arg(folder + QStringLiteral("/StallwickPINS.txt"))),
+    QVERIFY2(message.contains(QStringLiteral("в список PIN-кодов \"%1/Stallwick/StallwickPINS.txt\"")
+                                  .arg(home.homePath())),
         qPrintable(message));
 }
 
