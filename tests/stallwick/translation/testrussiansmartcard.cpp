@@ -49,6 +49,7 @@ private slots:
 
 private:
     void inspect(QWidget *page, const QString &screenshot);
+    bool showForWrite(NewSmartCardWindow &page);
 
     TestHome home;
     RussianTranslation translation;
@@ -79,6 +80,18 @@ void TestRussianSmartCard::inspect(QWidget *page, const QString &screenshot)
         QVERIFY2(WidgetTexts::englishLines(log->toPlainText()).isEmpty(),
             qPrintable(WidgetTexts::englishLines(log->toPlainText()).join(" | ")));
     QVERIFY(page->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/") + screenshot));
+}
+
+// The page on screen with a user's data to write and the PIN typed.
+bool TestRussianSmartCard::showForWrite(NewSmartCardWindow &page)
+{
+    page.resize(900, 700);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page))
+        return false;
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    return true;
 }
 
 void TestRussianSmartCard::writeThenRead()
@@ -152,11 +165,7 @@ void TestRussianSmartCard::cardAtWork()
     waiting->addReader(reader);
     waiting->insertCard(reader, std::make_shared<Acos3Card>(CardTestKit::blankCard()));
     NewSmartCardWindow page;
-    page.resize(900, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
-    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    QVERIFY(showForWrite(page));
     const QString working = QStringLiteral("Идёт работа со смарт-картой, подождите.");
     const QString notAnswering = QStringLiteral(
         "Смарт-карта не отвечает уже 10 с. Чтобы прекратить ожидание, извлеките её из "
@@ -180,11 +189,7 @@ void TestRussianSmartCard::cardAtWork()
 void TestRussianSmartCard::pinListNotWritten()
 {
     NewSmartCardWindow page;
-    page.resize(900, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
-    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    QVERIFY(showForWrite(page));
     FileSizeLimit noRoom(0);
     QVERIFY(noRoom.isActive());
     QString message;
