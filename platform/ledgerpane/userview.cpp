@@ -134,6 +134,7 @@ void UserView::addOptions()
     for (CheckBoxFieldView *option :
         { m_fieldGenerateKey, m_fieldQrCode, m_fieldConfig, m_fieldSmartCard }) {
         addField(option);
+        navigateField(option);
         connect(option, &AbstractFieldView::changed, this, &UserView::updateOptions);
     }
 }
