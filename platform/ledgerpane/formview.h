@@ -48,6 +48,8 @@ signals:
 
 protected:
     // Adds the field under the others; a watcher joins the form's validity.
+    // A field is shown or hidden once added: shown before, it would open as
+    // a window of its own and take the keyboard from the program's window.
     void addField(AbstractFieldView *field);
     FieldViewWatcher *watchField(AbstractFieldView *field, AbstractValidator *validator,
         const QVariant &sourceValue = QVariant(), bool compare = false);

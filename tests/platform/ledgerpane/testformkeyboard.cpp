@@ -1,7 +1,8 @@
 // The forms of the point list view at the keyboard alone, inside a window
-// as they are shown over the main window: Enter moves from field to field,
-// check boxes and the address included, and Enter in the last field saves;
-// Tab goes through the fields to the main button.
+// as they are shown over the main window: the window keeps the keyboard as a
+// form opens, Enter moves from field to field, check boxes and the address
+// included, and Enter in the last field saves; Tab goes through the fields
+// to the main button.
 
 #include "formdriver.h"
 #include "ledgerpanetestdata.h"
@@ -146,14 +147,21 @@ void TestFormKeyboard::keysSaveTheForm()
     QFETCH(QStringList, enter);
     QFETCH(QStringList, tab);
 
-    // The main window under a form is switched off.
+    // The form opens over the main window, which has the keyboard and is
+    // switched off under the form.
     QWidget window;
     auto *list = new QLineEdit(&window);
-    list->setEnabled(false);
-    FormView *form = makeForm(kind);
-    (new QVBoxLayout(&window))->addWidget(form);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(list);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    list->setEnabled(false);
+    FormView *form = makeForm(kind);
+    layout->addWidget(form);
+    // No window of the form's own parts came and took the keyboard.
+    QTest::qWait(100);
+    QCOMPARE(QGuiApplication::focusWindow(), window.windowHandle());
     QVERIFY(form->isButtonEnabled());
     QSignalSpy saved(form, &FormView::accepted);
 
