@@ -156,6 +156,21 @@ bool formClosing()
     return true;
 }
 
+// The remembered key operator signs in with keys alone: the password typed
+// into the sign-in window, which has the keyboard, and Enter.
+void signInByKeys(ProgramScript &script)
+{
+    script.waitFor(QStringLiteral("the sign-in window with the keyboard"),
+        [] {
+            return editableSignIn(QStringLiteral("oper1"))
+                && QGuiApplication::focusWindow() == loginWindow()->windowHandle();
+        },
+        [] {
+            typeKeys(QString::fromLatin1(keyPassword));
+            pressKey(Qt::Key_Return);
+        });
+}
+
 QJsonObject pageFault(const QJsonObject &action)
 {
     return QJsonObject { { QStringLiteral("method"), QStringLiteral("GET") },
@@ -455,15 +470,7 @@ void TestProgramRun::keyboardAlone()
         return pages == expected;
     };
     ProgramScript script;
-    script.waitFor(QStringLiteral("the sign-in window with the keyboard"),
-        [] {
-            return editableSignIn(QStringLiteral("oper1"))
-                && QGuiApplication::focusWindow() == loginWindow()->windowHandle();
-        },
-        [] {
-            typeKeys(QString::fromLatin1(keyPassword));
-            pressKey(Qt::Key_Return);
-        });
+    signInByKeys(script);
     script.waitFor(QStringLiteral("the main window with the keyboard in its search box"),
         [] { return mainWindowAtFirstPage() && keyboardInSearchBox(); },
         [] {
@@ -536,15 +543,7 @@ void TestProgramRun::formsSavedFromTheKeyboard()
             pressKey(Qt::Key_Return);
     };
     ProgramScript script;
-    script.waitFor(QStringLiteral("the sign-in window with the keyboard"),
-        [] {
-            return editableSignIn(QStringLiteral("oper1"))
-                && QGuiApplication::focusWindow() == loginWindow()->windowHandle();
-        },
-        [] {
-            typeKeys(QString::fromLatin1(keyPassword));
-            pressKey(Qt::Key_Return);
-        });
+    signInByKeys(script);
     script.waitFor(QStringLiteral("the main window with the keyboard in its search box"),
         [] { return mainWindowAtFirstPage() && keyboardInSearchBox(); },
         [] {
