@@ -234,7 +234,8 @@ void TestKeyRenewal::fileDialogShowsItsWholeList()
         dialog->setDirectory(folder.path());
         cut = cutOfFileList(dialog);
         dialogPlace = dialog->frameGeometry();
-        WindowLook::saveScreenshot(dialog, QStringLiteral("signin_keyfiledialog_save"));
+        WindowLook::saveScreenshot(
+            dialog, QStringLiteral("signin_keyfiledialog_save_") + QGuiApplication::platformName());
     };
     askForANewKey();
     QTRY_COMPARE_WITH_TIMEOUT(driver->fileDialogs, 1, Wait);
