@@ -1,3 +1,4 @@
+#include "framedriver.h"
 #include "loginwindowdriver.h"
 #include "restclienttestsupport.h"
 #include "signinfixture.h"
@@ -5,6 +6,7 @@
 #include "windowlook.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +72,7 @@ private slots:
     void init();
     void cleanup();
     void newKeyIsWrittenAndAccepted();
+    void fileDialogShowsItsWholeList();
     void baseNameOfTheChosenFile_data();
     void baseNameOfTheChosenFile();
     void failedUploadPutsTheOldKeyBack_data();
@@ -214,6 +217,35 @@ void TestKeyRenewal::newKeyIsWrittenAndAccepted()
     QVERIFY(probed.wait(Wait));
     QCOMPARE(
         server.requestsSince(next).value(0).value("signature").toString(), QStringLiteral("ok"));
+}
+
+// The dialog for the new key's file opens at a size of its own, not at the
+// sign-in window's, within its screen. Where the screen has room for it (not
+// the offscreen platform's 800 x 600 screen; the test also runs under Xvfb)
+// every column of its list shows whole.
+void TestKeyRenewal::fileDialogShowsItsWholeList()
+{
+    startWithOldPair();
+    QString cut = QStringLiteral("no file dialog");
+    QRect dialogPlace;
+    driver->onFileDialog = [this, &cut, &dialogPlace] {
+        auto *dialog = FrameDriver::visibleTopLevel<QFileDialog>();
+        // The folder of the old key pair.
+        dialog->setDirectory(folder.path());
+        cut = cutOfFileList(dialog);
+        dialogPlace = dialog->frameGeometry();
+        WindowLook::saveScreenshot(
+            dialog, QStringLiteral("signin_keyfiledialog_save_") + QGuiApplication::platformName());
+    };
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(driver->fileDialogs, 1, Wait);
+    NewLoginWindow *window = core->loginWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    // Most screens are 1280 pixels wide or wider.
+    if (screen.width() >= 1280)
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(dialogPlace.width() > window->width());
+    QVERIFY(screen.contains(dialogPlace));
 }
 
 void TestKeyRenewal::baseNameOfTheChosenFile_data()
