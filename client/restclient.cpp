@@ -26,6 +26,11 @@ void RestClient::setAddressIgnoreEnabled(bool enabled)
     addressIgnoreEnabled = enabled;
 }
 
+void RestClient::setDebugLogEnabled(bool enabled)
+{
+    api.setDebugLogEnabled(enabled);
+}
+
 void RestClient::setPrivateKey(const QString &keyPath)
 {
     api.setKeyPath(keyPath);

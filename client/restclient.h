@@ -58,6 +58,9 @@ public:
     void setVerificationCodeInputProcessCreater(IVerificationCodeInputProcessCreater *creater);
     // While set, no location type, locality or address goes to the server.
     void setAddressIgnoreEnabled(bool enabled);
+    // Whether log carries the debug lines (answers' bodies); off at first, so that none is
+    // made for a log that would drop it.
+    void setDebugLogEnabled(bool enabled);
     // Asks the server for location types; answers with testAddressSupportFinished.
     void startTestAddressSupport();
 

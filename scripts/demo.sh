@@ -3,13 +3,15 @@
 #
 #   demo_lock DEMO                takes DEMO/dealersim/lock for this shell (file descriptor
 #                                 DEMO_LOCK) and the server it starts; refuses, with a
-#                                 message, while another demo holds it.
+#                                 message, while another demo holds it, or when the lock
+#                                 is not a plain file.
 #   demo_start_server ROOT DEMO   takes the lock, then starts tools/dealersim with its state
 #                                 in DEMO/dealersim, its store kept there from run to run;
 #                                 sets DEMO_API_PORT, DEMO_UPDATE_HOST, DEMO_CONTROL_PORT,
 #                                 DEMO_CA_FILE, DEMO_CONSOLE and DEMO_SERVER_PID. The server
 #                                 stops when this shell ends (its standard input closes);
-#                                 demo_stop_server stops it at once.
+#                                 demo_stop_server stops it at once. A kept store that the
+#                                 server cannot use is refused with how to start afresh.
 #   demo_prepare_home ROOT DEMO [UPDATE_HOST]
 #                                 HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_DATA_HOME
 #                                 under DEMO (XAUTHORITY stays on the user's file);
@@ -24,14 +26,27 @@ DEMO_KEY_LOGIN=oper1
 DEMO_KEY_PASSWORD=demo-oper1
 DEMO_SMS_LOGIN=smsoper
 DEMO_SMS_PASSWORD=demo-sms
+# The exit status of tools/dealersim when its kept store cannot be used.
+DEMO_BROKEN_STORE=3
 
 demo_lock() {
     local demo="$1"
     [ -n "${DEMO_LOCK:-}" ] && return 0
     local state="$demo/dealersim"
+    local lock="$state/lock"
     mkdir -p "$state"
     chmod 700 "$demo" "$state"
-    exec {DEMO_LOCK}>>"$state/lock"
+    if [ -L "$lock" ] || { [ -e "$lock" ] && [ ! -f "$lock" ]; }; then
+        echo "The demo's lock $lock is not a plain file (a folder or a link): remove it and" \
+            "start again." >&2
+        return 1
+    fi
+    if ! { exec {DEMO_LOCK}>>"$lock"; } 2>/dev/null; then
+        DEMO_LOCK=
+        echo "The demo's lock $lock cannot be opened for writing: check its owner and" \
+            "permissions, or remove it, and start again." >&2
+        return 1
+    fi
     if ! flock -n "$DEMO_LOCK"; then
         exec {DEMO_LOCK}>&-
         DEMO_LOCK=
@@ -62,6 +77,7 @@ demo_start_server() {
         if ! kill -0 "$DEMO_SERVER_PID" 2>/dev/null || [ "$waited" -ge 300 ]; then
             echo "The local dealer server did not start; its console:" >&2
             cat "$DEMO_CONSOLE" >&2
+            demo_explain_exit "$demo" >&2
             return 1
         fi
         sleep 0.1
@@ -73,6 +89,18 @@ demo_start_server() {
     DEMO_CONTROL_PORT="$(demo_status_field "$status" controlPort)"
     DEMO_UPDATE_HOST="127.0.0.1:$(demo_status_field "$status" updatePort)"
     DEMO_CA_FILE="$(demo_status_field "$status" caFile)"
+}
+
+# What a server that ended at its start asks of the demo in DEMO. Its kept
+# store goes with the program's home: a renewed operator key lives in both.
+demo_explain_exit() {
+    local demo="$1" status=0
+    kill -0 "$DEMO_SERVER_PID" 2>/dev/null && return 0
+    wait "$DEMO_SERVER_PID" || status=$?
+    DEMO_SERVER_PID=
+    [ "$status" = "$DEMO_BROKEN_STORE" ] || return 0
+    echo "To start the demo afresh, delete $demo: its server's store and the program's home" \
+        "go together."
 }
 
 demo_status_field() {

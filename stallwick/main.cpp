@@ -4,6 +4,7 @@
 
 int main(int argc, char **argv)
 {
+    Startup::prepareProcess();
     Startup::setLibraryPaths();
     QApplication application(argc, argv);
     Startup::prepareApplication();

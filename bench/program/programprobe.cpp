@@ -34,6 +34,7 @@ void signInWhenAsked(QTimer *poll)
 
 int main(int argc, char **argv)
 {
+    Startup::prepareProcess();
     Startup::setLibraryPaths();
     QApplication application(argc, argv);
     Startup::prepareApplication();

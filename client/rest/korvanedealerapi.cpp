@@ -187,14 +187,14 @@ template<class T> QString readValue(const QByteArray &body, T &value)
     return QString();
 }
 
-// The server's code as the log names it: a code is a word, and anything else may be a text.
+// The server's code as the log names it. Only the codes that give a refusal its kind are named:
+// any other may be whatever the request carried, the password or the one-time code among it.
 QString loggedCode(const QString &code)
 {
-    static const QRegularExpression word(QStringLiteral("\\A[A-Za-z0-9]{1,64}\\z"));
     if (code.isEmpty())
         return QStringLiteral("no code");
-    return word.match(code).hasMatch() ? QStringLiteral("code ") + code
-                                       : QStringLiteral("a code that is not a word");
+    return ServerError::isKnownCode(code) ? QStringLiteral("code ") + code
+                                          : QStringLiteral("an unknown code");
 }
 
 // What the log tells of a server error: its text, or, when the request carried credentials that
@@ -276,6 +276,11 @@ void KorvaneDealerAPI::setVerificationCodeInputProcessCreater(
 void KorvaneDealerAPI::setRequestTimeout(int milliseconds)
 {
     requestTimeout = milliseconds;
+}
+
+void KorvaneDealerAPI::setDebugLogEnabled(bool enabled)
+{
+    debugLogEnabled = enabled;
 }
 
 void KorvaneDealerAPI::applyLanguageHeader(QNetworkRequest &request) const
@@ -603,23 +608,14 @@ template<class T>
 void KorvaneDealerAPI::onReplyFinished(
     QNetworkReply *reply, ApiReply<T> *holder, const QString &abortReason)
 {
-    const SecretMasker masker(holder->request.secrets());
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     emit log(QStringLiteral("HTTP status: %1").arg(status), false);
     const bool carriesCredentials = holder->request.carriesCredentials();
-    if (!carriesCredentials)
-        logAbout(masker, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
     holder->error.networkError = reply->error();
     const QString description =
         classify(reply, status, body, holder, abortReason, carriesCredentials);
-    if (holder->error.type != Error::NoError) {
-        logAbout(masker,
-            QStringLiteral("%1; Server error: %2; Description: ")
-                .arg(Error::typeName(holder->error.type),
-                    ServerError::typeName(holder->error.serverError.type)),
-            description, false, LoggedErrorLimit);
-    }
+    logAnswer(holder->request, body, holder->error, description, carriesCredentials);
     reply->deleteLater();
     // A code request is never itself confirmed with a code.
     if (!std::is_same_v<T,
@@ -726,6 +722,23 @@ void KorvaneDealerAPI::uploadKey(
         AuthorizationHeader, createAuthorizationHeader(holder->request.session, code));
     releaseProcess(process);
     watchReply(send(holder->request), holder);
+}
+
+void KorvaneDealerAPI::logAnswer(const Request &request, const QByteArray &body, const Error &error,
+    const QString &description, bool carriesCredentials) const
+{
+    const bool showsBody = debugLogEnabled && !carriesCredentials;
+    if (!showsBody && error.type == Error::NoError)
+        return;
+    const SecretMasker masker(request.secrets());
+    if (showsBody)
+        logAbout(masker, QStringLiteral("Data: "), bodyText(body), true, LoggedBodyLimit);
+    if (error.type == Error::NoError)
+        return;
+    logAbout(masker,
+        QStringLiteral("%1; Server error: %2; Description: ")
+            .arg(Error::typeName(error.type), ServerError::typeName(error.serverError.type)),
+        description, false, LoggedErrorLimit);
 }
 
 void KorvaneDealerAPI::logAbout(const SecretMasker &masker, const QString &label,

@@ -64,6 +64,9 @@ public:
     // set), however steadily its answer comes, ends as a network error; so does an answer
     // larger than MaximumAnswerSize.
     void setRequestTimeout(int milliseconds);
+    // Whether the debug lines (an answer's body) are wanted; off at first. Made only while on,
+    // since each costs masking and escaping a whole answer.
+    void setDebugLogEnabled(bool enabled);
 
     void applyLanguageHeader(QNetworkRequest &request) const;
     QByteArray createSignature(const QUrl &url, const QByteArray &body) const;
@@ -135,6 +138,10 @@ private:
     template<class T> void watchReply(QNetworkReply *reply, ApiReply<T> *holder);
     template<class T>
     void onReplyFinished(QNetworkReply *reply, ApiReply<T> *holder, const QString &abortReason);
+    // The debug line with the answer's body, unless the request carried credentials, and the
+    // line about its error, if any.
+    void logAnswer(const Request &request, const QByteArray &body, const Error &error,
+        const QString &description, bool carriesCredentials) const;
     // One log line about a request: the label, then text with the request's secrets hidden by
     // masker, kept to one line of at most limit characters.
     void logAbout(const SecretMasker &masker, const QString &label, const QString &text,
@@ -162,6 +169,7 @@ private:
     QString language;
     IVerificationCodeInputProcessCreater *creater = nullptr;
     int requestTimeout = ReplyGuard::DefaultDeadline;
+    bool debugLogEnabled = false;
 };
 
 } // namespace Rest

@@ -40,7 +40,7 @@ QString Request::typeName(Type type)
 
 QStringList Request::secrets() const
 {
-    QStringList found { session.sessionKey, authorizationItem("signature=") };
+    QStringList found = QStringList { session.sessionKey } + authorizationItems("signature=");
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isObject())
         addMembers(document.object(), KeyMembers, found);
@@ -52,19 +52,20 @@ QStringList Request::secrets() const
 
 bool Request::carriesCredentials() const
 {
-    return !authorizationItem("otp=").isEmpty()
-        || !membersOfBody(body, CredentialMembers).isEmpty();
+    const bool holdsCode = !authorizationItems("otp=").join(QString()).isEmpty();
+    return holdsCode || !membersOfBody(body, CredentialMembers).isEmpty();
 }
 
-QString Request::authorizationItem(const QByteArray &name) const
+QStringList Request::authorizationItems(const QByteArray &name) const
 {
+    QStringList values;
     const QList<QByteArray> parts = networkRequest.rawHeader("Authorization").split(',');
     for (const QByteArray &part : parts) {
         const QByteArray item = part.trimmed();
         if (item.startsWith(name))
-            return QString::fromUtf8(item.mid(name.size()));
+            values.append(QString::fromUtf8(item.mid(name.size())));
     }
-    return QString();
+    return values;
 }
 
 } // namespace Rest

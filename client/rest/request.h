@@ -43,9 +43,9 @@ public:
     QNetworkRequest networkRequest;
 
 private:
-    // The value of the item of the Authorization header that begins with name ("otp="); empty
-    // when it has none.
-    QString authorizationItem(const QByteArray &name) const;
+    // The values of every item of the Authorization header that begins with name ("otp="): a
+    // session key may hold a comma and such an item of its own, ahead of the real one.
+    QStringList authorizationItems(const QByteArray &name) const;
 };
 
 } // namespace Rest

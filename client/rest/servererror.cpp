@@ -21,6 +21,11 @@ QString ServerError::typeName(Type type)
     return QString::fromLatin1(QMetaEnum::fromType<Type>().valueToKey(type));
 }
 
+bool ServerError::isKnownCode(const QString &code)
+{
+    return typeFromCode(code, NoError) != NoError;
+}
+
 void ServerError::parseBody(const QByteArray &body)
 {
     const QJsonObject root = QJsonDocument::fromJson(body).object();

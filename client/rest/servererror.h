@@ -35,6 +35,8 @@ public:
 
     static ServerError parse(int httpStatus, const QByteArray &body);
     static QString typeName(Type type);
+    // Whether code is one of the server's codes that give a refusal its kind.
+    static bool isKnownCode(const QString &code);
 
     // Reads "Code", "Id", "Message" and "Fields" of the body's "Error" object; leaves them empty
     // when the body is no such JSON.

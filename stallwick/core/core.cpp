@@ -69,6 +69,7 @@ Core::Core() : logger(createLogger())
 
     auto *client = new RestClient;
     client->setVerificationCodeInputProcessCreater(verificationCodeInputProcessCreater);
+    client->setDebugLogEnabled(logger->isDebugEnabled());
     access = client;
     repository = client;
     repository->pointListCreater = new StandardPointListCreater;
@@ -202,7 +203,10 @@ SettingsWindow *Core::createSettingsWindow()
 void Core::onSettingsWindowLanguageChanged(QString language)
 {
     loadLanguage(language);
-    settings->setLanguage(language);
+    if (settings->setLanguage(language))
+        return;
+    if (auto *window = qobject_cast<SettingsWindow *>(sender()))
+        window->showFileFailure(settings->fileName());
 }
 
 void Core::onSettingsWindowSavedClicked()
@@ -212,10 +216,17 @@ void Core::onSettingsWindowSavedClicked()
         return;
     const ProxySettings proxySettings = window->proxySettings();
     applyProxySettings(proxySettings);
-    if (settings->setProxy(proxySettings))
+    switch (settings->setProxy(proxySettings)) {
+    case Settings::ProxySave::Saved:
         window->resetFields();
-    else
+        break;
+    case Settings::ProxySave::KeyFileNotWritten:
         window->showSaveFailure(settings->secretKeyFilePath());
+        break;
+    case Settings::ProxySave::FileNotWritten:
+        window->showFileFailure(settings->fileName());
+        break;
+    }
 }
 
 void Core::startCheckVersionProcess()
@@ -252,7 +263,11 @@ void Core::startAuthorizationProcess()
 void Core::onAuthorizationProcessFinished()
 {
     const Account account = authorizationProcess->account();
-    accountManager->save(account);
+    if (!accountManager->save(account))
+        showNotRemembered();
+    // The message waits in a nested loop, in which the sign-in may have ended.
+    if (!authorizationProcess)
+        return;
     access->setPrivateKey(account.verificationType() == Account::Key ? account.keyPath() : QString());
 
     auto *client = dynamic_cast<RestClient *>(access);
@@ -318,6 +333,17 @@ void Core::showLogout(const QString &text)
         window->hide();
     NewDialogWidget::info(tr("Logout"), text, true, Qt::PlainText, window);
     logout();
+}
+
+// The sign-in goes on; the operator learns that the next start will not offer it.
+void Core::showNotRemembered()
+{
+    NewDialogWidget::info(tr("Sign-in not remembered"),
+        tr("This sign-in cannot be remembered: the settings file \"%1\" cannot be written; its "
+           "disk may be full, or the file may not be writable. The sign-ins remembered before are "
+           "kept.")
+            .arg(settings->fileName()),
+        true, Qt::PlainText, QApplication::activeWindow());
 }
 
 void Core::onSessionCanceled()

@@ -61,6 +61,7 @@ private:
     void loadQtTranslation(const QString &language);
     void onAddressSupportTested(RestClient *client, QObject *context, bool isSupported);
     void showLogout(const QString &text);
+    void showNotRemembered();
 
     IAccess *access;
     IRepository *repository;

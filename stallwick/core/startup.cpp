@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+
 namespace {
 
 // The folder of the running program file, known before the application object.
@@ -20,6 +22,11 @@ QDir programFolder()
 } // namespace
 
 namespace Startup {
+
+void prepareProcess()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void setLibraryPaths()
 {

@@ -4,6 +4,11 @@
 // is created, and the run of the core controller.
 namespace Startup {
 
+// The process's own settings, first of all: a write past the file size limit
+// (ulimit -f) fails, and is handled as any failed write, instead of ending
+// the program.
+void prepareProcess();
+
 // Plug-ins are looked for in the program's own folder, its "platforms" and
 // "imageformats" subfolders, then Qt's default folders; never relative to
 // the working folder. Call before the application object exists.

@@ -1,6 +1,7 @@
 #include "stallwick/smartcard/pinlistfile.h"
 
 #include "stallwick/core/storage/ownerfiles.h"
+#include "stallwick/core/storage/wholeappend.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -16,6 +17,25 @@ const QByteArray frame(33, '-');
 QByteArray line(const QString &text)
 {
     return text.toUtf8() + "\r\n";
+}
+
+// Under the list's lock, so that what a failed append cuts off again is its own
+// part alone, and synced, so that an entry reported written is on the disk.
+bool appendSynced(int fd, const QByteArray &bytes)
+{
+    QString reason;
+    struct stat status = {};
+    if (!WholeAppend::lock(fd, reason) || ::fstat(fd, &status) != 0)
+        return false;
+    qint64 size = status.st_size;
+    if (!WholeAppend::append(fd, bytes, size, reason))
+        return false;
+    if (::fsync(fd) == 0)
+        return true;
+    if (::ftruncate(fd, status.st_size) != 0) {
+        // Nothing more can be done: the failure is reported all the same.
+    }
+    return false;
 }
 
 } // namespace
@@ -61,11 +81,13 @@ QByteArray PinListFile::entry(const CardUserData &data, const QDateTime &date)
         + line(QStringLiteral("PIN:\t\t") + data.pin) + frame + "\r\n";
 }
 
+// An entry that cannot be written whole leaves nothing of itself in the list.
 bool PinListFile::append(const CardUserData &data)
 {
-    const QByteArray bytes = entry(data, QDateTime::currentDateTime());
-    if (!m_file.isOpen() || m_file.write(bytes) != bytes.size() || !m_file.flush())
-        return fail(tr("The PIN list \"%1\" cannot be written").arg(m_path));
+    const bool written = m_file.isOpen()
+        && appendSynced(m_file.handle(), entry(data, QDateTime::currentDateTime()));
     m_file.close();
+    if (!written)
+        return fail(tr("The PIN list \"%1\" cannot be written").arg(m_path));
     return true;
 }

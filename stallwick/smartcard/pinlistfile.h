@@ -17,7 +17,9 @@ public:
     // are missing; false, with errorString(), when it cannot be written or is
     // a symbolic link.
     bool open(const QString &path);
-    // Appends one entry dated now, written whole and flushed.
+    // Appends one entry dated now and syncs it to the disk; false, with
+    // errorString(), when it cannot, in which case no part of it stays in
+    // the list.
     bool append(const CardUserData &data);
     QString errorString() const;
 

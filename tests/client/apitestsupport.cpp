@@ -14,6 +14,8 @@ std::unique_ptr<Rest::KorvaneDealerAPI> newApi(
     api->setConfig(config);
     api->setKeyPath(keyPath);
     api->setLanguage(QStringLiteral("en"));
+    // Every line the API can write, so that each test's look for secrets covers answers' bodies.
+    api->setDebugLogEnabled(true);
     QObject::connect(api.get(), &Rest::KorvaneDealerAPI::log,
         [lines](const QString &text, bool) { lines->append(text); });
     return api;

@@ -27,7 +27,8 @@ template<class T> std::unique_ptr<Rest::ApiReply<T>> waitForReply(Rest::ApiReply
     return std::unique_ptr<Rest::ApiReply<T>>(reply);
 }
 
-// An API object aimed at the server, with every log line it emits appended to lines.
+// An API object aimed at the server, with every log line it emits, debug lines too, appended to
+// lines.
 std::unique_ptr<Rest::KorvaneDealerAPI> newApi(
     const DealerServer &server, QStringList *lines, const QString &keyPath = QString());
 

@@ -142,10 +142,13 @@ private slots:
     void sessionKeyMustFitAHeader();
     void sessionKeyMaskedInItsFormsOnly_data();
     void sessionKeyMaskedInItsFormsOnly();
+    void signatureHiddenBehindALookalikeItem();
     void logCarriesNoSecret();
 
 private:
     std::unique_ptr<Rest::KorvaneDealerAPI> signedApi();
+    // Signs in to a session that the server opens under key; empty when the sign-in failed.
+    Rest::Session sessionUnder(Rest::KorvaneDealerAPI &api, const QString &key);
     QJsonObject onlyRequestSince(int mark);
     QString publicKeyPath() const;
 
@@ -191,6 +194,15 @@ std::unique_ptr<Rest::KorvaneDealerAPI> TestKorvaneDealerAPI::signedApi()
     auto api = newApi(server, &logLines, DealerServer::operatorKeyPath());
     api->setRequestTimeout(RequestWait);
     return api;
+}
+
+Rest::Session TestKorvaneDealerAPI::sessionUnder(Rest::KorvaneDealerAPI &api, const QString &key)
+{
+    server.addFault({ { "path", "session" },
+        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
+    const auto signedIn
+        = waitForReply(api.getSession(DealerServer::NorthIden, "oper1", OperatorPassword));
+    return signedIn ? signedIn->value : Rest::Session();
 }
 
 QJsonObject TestKorvaneDealerAPI::onlyRequestSince(int mark)
@@ -1030,32 +1042,46 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("password");
-    // The server's error code, and what the log says of it.
+    // The server's error code, the kind it gives the error, and what the log says of the code.
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("logged");
 
     const QString password = QStringLiteral("Pa\"ss\\wörd/+<1>&' x");
     const QString code = QStringLiteral("InvalidRequest");
-    const QString named = QStringLiteral("code InvalidRequest");
-    QTest::newRow("sign-in") << signInWith(password) << "session" << password << code << named;
+    const QString unknown = QStringLiteral("an unknown code");
+    const QString badRequest = QStringLiteral("BadRequest");
+    QTest::newRow("sign-in") << signInWith(password) << "session" << password << code
+                             << badRequest << unknown;
     QTest::newRow("new user") << newUserWith(password) << "points/*/users" << password << code
-                              << named;
-    QTest::newRow("new password")
-        << newPasswordOf(password) << "points/*/users/*/password" << password << code << named;
+                              << badRequest << unknown;
+    QTest::newRow("new password") << newPasswordOf(password) << "points/*/users/*/password"
+                                  << password << code << badRequest << unknown;
     QTest::newRow("password as the code")
         << signInWith(password) << "session" << password << echoedForms(password).first()
-        << "a code that is not a word";
+        << badRequest << unknown;
+    QTest::newRow("password of letters and digits as the code")
+        << signInWith("Secret123") << "session" << "Secret123" << "Secret123" << badRequest
+        << unknown;
+    QTest::newRow("new password of digits as the code")
+        << newPasswordOf("20240611") << "points/*/users/*/password" << "20240611" << "20240611"
+        << badRequest << unknown;
+    QTest::newRow("a code the client knows") << newUserWith(password) << "points/*/users"
+                                             << password << "Permissions" << "Permissions"
+                                             << "code Permissions";
 }
 
-// The server repeats the password in its error in every encoding a careless server uses. No list
-// of encodings to hide can be complete, so the log tells of such a failure only the error's
-// kind, the status and the server's code; the operator reads the server's message as it came.
+// The server repeats the password in its error in every encoding a careless server uses, and
+// may give it as its error code too. No list of encodings to hide can be complete, so the log
+// tells of such a failure only the error's kind, the status, and the server's code when it is
+// one the client knows; the operator reads the server's message as it came.
 void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog()
 {
     QFETCH(Operation, operation);
     QFETCH(QString, path);
     QFETCH(QString, password);
     QFETCH(QString, code);
+    QFETCH(QString, kind);
     QFETCH(QString, logged);
 
     QStringList lines;
@@ -1069,8 +1095,8 @@ void TestKorvaneDealerAPI::echoedCredentialsStayOutOfTheLog()
 
     QCOMPARE(linesWithSecrets(lines, allEchoedForms({ password })), QStringList());
     QCOMPARE(lines.last(),
-        QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, ")
-            + logged);
+        QStringLiteral("ServerError; Server error: %1; Description: HTTP status 400, %2")
+            .arg(kind, logged));
     for (const QString &line : qAsConst(lines))
         QVERIFY2(!line.startsWith("Data: "), qPrintable(line));
 }
@@ -1189,17 +1215,36 @@ void TestKorvaneDealerAPI::sessionKeyMaskedInItsFormsOnly()
 
     QStringList lines;
     const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
-    server.addFault({ { "path", "session" },
-        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
-    const auto signedIn
-        = waitForReply(api->getSession(DealerServer::NorthIden, "oper1", OperatorPassword));
-    QVERIFY(signedIn);
-    QCOMPARE(signedIn->value.sessionKey, key);
+    const Rest::Session keyed = sessionUnder(*api, key);
+    QCOMPARE(keyed.sessionKey, key);
     server.addFault(
         { { "path", "me" }, { "action", QJsonObject { { "type", "error" }, { "body", body } } } });
-    QCOMPARE(summary(api->getDealerInfo(signedIn->value)), QStringLiteral("ServerError "));
+    QCOMPARE(summary(api->getDealerInfo(keyed)), QStringLiteral("ServerError "));
     QCOMPARE(lines.last(),
         QStringLiteral("ServerError; Server error: BadRequest; Description: ") + logged);
+}
+
+// A session key may hold an Authorization item of its own, ahead of the real one: the signature
+// the request carries is hidden all the same where the server repeats the header.
+void TestKorvaneDealerAPI::signatureHiddenBehindALookalikeItem()
+{
+    const QString key = QStringLiteral("k1, signature=decoy");
+    QStringList lines;
+    const auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    const Rest::Session keyed = sessionUnder(*api, key);
+    QCOMPARE(keyed.sessionKey, key);
+    const QString signature
+        = QString::fromLatin1(api->createSignature(api->createUrl("Me"), QByteArray()));
+    QVERIFY(!signature.isEmpty());
+    server.addFault({ { "path", "me" },
+        { "action",
+            QJsonObject { { "type", "echo" }, { "status", 500 }, { "body", "{request}" } } } });
+    QCOMPARE(summary(api->getDealerInfo(keyed)), QStringLiteral("ServerError "));
+
+    const QString log = lines.join('\n');
+    QVERIFY2(log.contains("Authorization: Korvane ***, signature=***"), qPrintable(log));
+    QVERIFY2(!log.contains(QRegularExpression("signature=(?!\\*)")), qPrintable(log));
+    QCOMPARE(linesWithSecrets(lines, secretForms(signature)), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKorvaneDealerAPI)

@@ -22,6 +22,8 @@ namespace {
 
 const QString Cancel = QStringLiteral("@cancel");
 const QString ServerCode = QStringLiteral("@server");
+// A refusal of the request sent with the code that gives the code as its error code.
+const QString CodeAsCode = QStringLiteral("code as code");
 
 // The operator's part in a code entry, played from a list of answers: a text to type, in which
 // "@server" stands for the code the server issued last, or "@cancel" to close the entry.
@@ -433,11 +435,14 @@ void TestOneTimeCode::echoedCodeStaysOutOfTheLog_data()
     QTest::newRow("sign-in repeated as it came") << "echo" << true;
     QTest::newRow("sign-in's password and code in every encoding") << "echoforms" << true;
     QTest::newRow("dealer data request's code in every encoding") << "echoforms" << false;
+    QTest::newRow("sign-in refused with the code as its code") << CodeAsCode << true;
+    QTest::newRow("dealer data request refused with the code as its code") << CodeAsCode << false;
 }
 
 // The server repeats the request sent with the code, its Authorization header included, in its
-// refusal: the log tells only the kind of the error, the status and the server's code, so
-// neither the code nor the password reaches it in any form.
+// refusal, or gives the code as its error code: the log tells only the kind of the error, the
+// status and whether the server's code is one the client knows, so neither the code nor the
+// password reaches it in any form.
 void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
 {
     QFETCH(QString, echo);
@@ -445,16 +450,26 @@ void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
 
     const QString login = signIn ? QStringLiteral("smsoper") : QStringLiteral("oper1");
     const QString password = signIn ? QStringLiteral("demo-sms") : QStringLiteral("demo-oper1");
+    const QString path = signIn ? QStringLiteral("session") : QStringLiteral("me");
     creater.answers = QStringList { ServerCode };
     QStringList lines;
     auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
     api->setVerificationCodeInputProcessCreater(&creater);
     QString code;
-    creater.serverCode = [this, &code, login] { return code = server.lastCode(login); };
+    creater.serverCode = [this, &code, login, echo, path] {
+        code = server.lastCode(login);
+        if (echo == CodeAsCode)
+            server.addFault({ { "path", path },
+                { "action",
+                    QJsonObject { { "type", "error" }, { "status", 400 }, { "code", code },
+                        { "message", "Cannot take this code" } } } });
+        return code;
+    };
     const QJsonObject echoAction { { "type", echo } };
     Rest::Error error;
     if (signIn) {
-        server.addFault({ { "path", "session" }, { "after", 1 }, { "action", echoAction } });
+        if (echo != CodeAsCode)
+            server.addFault({ { "path", path }, { "after", 1 }, { "action", echoAction } });
         const auto reply = waitForReply(api->getSession(DealerServer::NorthIden, login, password));
         QVERIFY(reply);
         error = reply->error;
@@ -464,8 +479,9 @@ void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
         const auto session = this->signIn(*api, login, password);
         QVERIFY(session && session->error.type == Rest::Error::NoError);
         server.addFault(
-            { { "path", "me" }, { "action", QJsonObject { { "type", "verification" } } } });
-        server.addFault({ { "path", "me" }, { "action", echoAction } });
+            { { "path", path }, { "action", QJsonObject { { "type", "verification" } } } });
+        if (echo != CodeAsCode)
+            server.addFault({ { "path", path }, { "action", echoAction } });
         const auto reply = waitForReply(api->getDealerInfo(session->value));
         QVERIFY(reply);
         error = reply->error;
@@ -476,7 +492,7 @@ void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
     QCOMPARE(linesWithSecrets(lines, allEchoedForms({ code, password })), QStringList());
     QCOMPARE(lines.last(),
         QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
-                       "code InvalidRequest"));
+                       "an unknown code"));
     QTRY_VERIFY(processesReleased());
 }
 

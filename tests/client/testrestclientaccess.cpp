@@ -62,6 +62,8 @@ private slots:
     void answersAfterTheSessionEndedAreDropped_data();
     void answersAfterTheSessionEndedAreDropped();
     void answersAfterANewSignInAreDropped();
+    void debugLinesOnlyWhenWanted_data();
+    void debugLinesOnlyWhenWanted();
 };
 
 void TestRestClientAccess::initTestCase()
@@ -399,6 +401,52 @@ void TestRestClientAccess::answersAfterANewSignInAreDropped()
     QVERIFY(waitFor(pages, 1));
     QVERIFY(replyAt(pages, 0, 2).isOk());
     delete pages.at(0).at(0).value<IPointList *>();
+}
+
+void TestRestClientAccess::debugLinesOnlyWhenWanted_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+
+    QTest::newRow("a page") << QJsonObject();
+    QTest::newRow("a refused page")
+        << faultRule("GET", "points",
+               QJsonObject { { "type", "error" }, { "status", 500 },
+                   { "body", R"({"Error":{"Code":"Internal","Message":"Try again later"}})" } });
+}
+
+// An answer's body is a debug line, made only while debug lines are wanted; every other line is
+// the same either way.
+void TestRestClientAccess::debugLinesOnlyWhenWanted()
+{
+    QFETCH(QJsonObject, fault);
+
+    auto client = signedIn();
+    QVERIFY(client);
+    if (!fault.isEmpty())
+        server.addFault(fault);
+    QList<QPair<QString, bool>> written;
+    connect(client->IAccess::signaler, &AccessSignaler::log,
+        [&written](const QString &text, bool isDebug) { written.append({ text, isDebug }); });
+    const auto linesOfAPage = [&](bool debugWanted) {
+        written.clear();
+        client->setDebugLogEnabled(debugWanted);
+        QSignalSpy loaded(client->IRepository::signaler, &RepositorySignaler::pointListLoaded);
+        client->loadPoints(0, 25, QString());
+        if (waitFor(loaded, 1))
+            delete loaded.at(0).at(0).value<IPointList *>();
+        return written;
+    };
+
+    const QList<QPair<QString, bool>> withDebug = linesOfAPage(true);
+    const QList<QPair<QString, bool>> withoutDebug = linesOfAPage(false);
+    QList<QPair<QString, bool>> debugLines;
+    QList<QPair<QString, bool>> otherLines;
+    for (const auto &line : withDebug)
+        (line.second ? debugLines : otherLines).append(line);
+    QCOMPARE(debugLines.size(), 1);
+    QVERIFY2(debugLines.first().first.startsWith("Data: {"), qPrintable(debugLines.first().first));
+    QVERIFY(otherLines.size() >= 2);
+    QCOMPARE(withoutDebug, otherLines);
 }
 
 QTEST_GUILESS_MAIN(TestRestClientAccess)

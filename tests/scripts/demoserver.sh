@@ -2,7 +2,8 @@
 # The demo's local dealer server (scripts/demo.sh) over a demo folder of its
 # own: an operator key renewed, a point changed and a user created in one run
 # are there after a restart, and a second start while the server runs is
-# refused and leaves the running one's console log alone.
+# refused and leaves the running one's console log alone; a lock that is a
+# folder and a broken kept store are refused with what is wrong.
 #   demoserver.sh SOURCE_DIR
 # Exit code 77 (skipped) when a tool it drives the server with is missing.
 set -uo pipefail
@@ -131,5 +132,30 @@ grep -q 'already' "$work/second.err" || fail "the refusal does not say why: $(ca
 cmp -s "$work/console.before" "$DEMO_CONSOLE" || fail "the second start changed the console log"
 curl -sf "http://127.0.0.1:$DEMO_CONTROL_PORT/status" >/dev/null \
     || fail "the running server no longer answers"
+# 4. A demo folder whose lock is a folder, and one whose kept store is cut
+#    off: each start is refused with what is wrong and no shell or Python
+#    error of its own.
+start_refused() {
+    local folder="$1" err="$2"
+    if bash -c 'source "$1/scripts/demo.sh" && demo_start_server "$1" "$2"' _ "$root" "$folder" \
+        2>"$err" >/dev/null; then
+        fail "a server was started over $folder"
+    fi
+    ! grep -Eq 'Traceback|Is a directory|bad file descriptor|already running' "$err" \
+        || fail "the refusal shows an error of its own: $(cat "$err")"
+}
+mkdir -p "$work/lockdemo/dealersim/lock"
+start_refused "$work/lockdemo" "$work/lock.err"
+grep -qF "The demo's lock $work/lockdemo/dealersim/lock is not a plain file" "$work/lock.err" \
+    || fail "the refusal does not name the lock: $(cat "$work/lock.err")"
+mkdir -p "$work/storedemo/dealersim"
+head -c 100 "$root/tools/dealersim/seed.json" >"$work/storedemo/dealersim/store.json"
+start_refused "$work/storedemo" "$work/store.err"
+grep -qF "the kept store $work/storedemo/dealersim/store.json cannot be used" "$work/store.err" \
+    && grep -qF "To start the demo afresh, delete $work/storedemo" "$work/store.err" \
+    || fail "the refusal does not name the store and how to start afresh: $(cat "$work/store.err")"
+
 echo "PASS: a renewed key, a changed point and a new user kept over a restart;" \
-    "a second start refused: $(cat "$work/second.err")"
+    "a second start refused: $(cat "$work/second.err");" \
+    "a lock that is a folder refused: $(cat "$work/lock.err");" \
+    "a broken store refused: $(cat "$work/store.err")"

@@ -4,34 +4,37 @@
 
 #include <sys/resource.h>
 
-// While one lives, no regular file of the process grows beyond a number of bytes: a write past it
-// fails with EFBIG, as on a disk without room, and needs no root. The soft RLIMIT_FSIZE is lowered
-// and SIGXFSZ, which would end the process, is ignored; both come back at the end. Processes
-// started meanwhile inherit the limit.
+// While it is in force, every write into a file past the limit fails with
+// EFBIG, as writes fail on a full disk, and no root is needed: RLIMIT_FSIZE,
+// with SIGXFSZ, which would end the process, ignored. Only the soft limit is
+// lowered, so that it can be raised again.
 class FileSizeLimit
 {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
+    explicit FileSizeLimit(rlim_t limit)
     {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         if (::getrlimit(RLIMIT_FSIZE, &previous) != 0)
             return;
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lowered = previous;
-        lowered.rlim_cur = bytes;
+        lowered.rlim_cur = limit < previous.rlim_max ? limit : previous.rlim_max;
         active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+        if (!active)
+            std::signal(SIGXFSZ, previousHandler);
     }
-
-    ~FileSizeLimit()
-    {
-        if (active)
-            ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
+    ~FileSizeLimit() { lift(); }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
     bool isActive() const { return active; }
+    void lift()
+    {
+        if (!active)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        active = false;
+    }
 
 private:
     rlimit previous {};

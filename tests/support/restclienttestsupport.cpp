@@ -53,6 +53,7 @@ std::unique_ptr<RestClient> newClient(const DealerServer &server, QStringList *l
     client->setClientConfig(config);
     client->setLanguage(QStringLiteral("en"));
     client->pointListCreater = new CountingPointListCreater;
+    client->setDebugLogEnabled(true);
     QObject::connect(client->IAccess::signaler, &AccessSignaler::log,
         [lines](const QString &text, bool) { lines->append(text); });
     return client;

@@ -59,7 +59,7 @@ public:
 };
 
 // A client aimed at the server with a counting list creator; every log line
-// it emits is appended to lines.
+// it emits, debug lines too, is appended to lines.
 std::unique_ptr<RestClient> newClient(const DealerServer &server, QStringList *lines);
 CountingPointListCreater *creatorOf(RestClient *client);
 // A fault rule of the server that acts on every matching request.

@@ -1,84 +1,74 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
-// A small tmpfs mounted on a folder for as long as one lives, and filled by a file of its own
-// until only a given room is left: a full disk for one test. Mounting needs root; whyNot() tells
-// why it could not be done, for QSKIP.
+// A small tmpfs on a temporary folder, or on a folder of the test's choosing,
+// filled so that writes fail as on a full disk. Mounting one needs root;
+// elsewhere whyNot() says why there is none, for the test to report itself
+// skipped.
 class SmallFileSystem
 {
 public:
-    // The folder is made when missing.
-    explicit SmallFileSystem(const QString &folder, const char *size = "size=512k")
-        : folder(folder)
+    explicit SmallFileSystem(const QByteArray &size = "256k") : SmallFileSystem(QString(), size) { }
+    // On mountPoint, made when missing, in place of a temporary folder.
+    SmallFileSystem(const QString &mountPoint, const QByteArray &size)
+        : mountPoint(mountPoint.isEmpty() ? temporary.path() : mountPoint)
     {
-        if (::geteuid() != 0) {
-            reason = QStringLiteral("mounting a small file system needs root");
-            return;
-        }
-        if (!QDir().mkpath(folder)
-            || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size) != 0) {
-            reason = QStringLiteral("no tmpfs can be mounted on %1").arg(folder);
-            return;
-        }
-        mounted = true;
+        const QByteArray options = "size=" + size;
+        if (::geteuid() != 0)
+            reason = QStringLiteral("cannot run here: mounting a small file system needs root");
+        else if (!temporary.isValid() || !QDir().mkpath(this->mountPoint)
+            || ::mount("tmpfs", QFile::encodeName(this->mountPoint).constData(), "tmpfs", 0,
+                   options.constData())
+                != 0)
+            reason = QStringLiteral("cannot run here: no tmpfs can be mounted");
     }
-
-    ~SmallFileSystem() { unmount(); }
-
+    ~SmallFileSystem()
+    {
+        if (reason.isEmpty())
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    }
     SmallFileSystem(const SmallFileSystem &) = delete;
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;
 
-    bool isMounted() const { return mounted; }
+    // Empty when the file system is mounted.
     QString whyNot() const { return reason; }
+    QString path() const { return mountPoint; }
+    QString filePath(const QString &name) const { return QDir(mountPoint).filePath(name); }
 
-    bool unmount()
-    {
-        if (!mounted)
-            return true;
-        mounted = ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH) != 0;
-        return !mounted;
-    }
+    // Writes to a filler file until no room is left; false when it could not.
+    bool fill() const { return leaveRoom(0); }
 
-    qint64 freeBytes() const
+    // Fills the file system, then frees room bytes of the filler (a multiple
+    // of the page size, 4 KiB).
+    bool leaveRoom(qint64 room) const
     {
-        struct statvfs status = {};
-        if (::statvfs(QFile::encodeName(folder).constData(), &status) != 0)
-            return -1;
-        return qint64(status.f_bavail) * qint64(status.f_frsize);
-    }
-
-    // Fills the file system, then gives back room bytes (a whole number of pages): exactly that
-    // much is free afterwards. False when that could not be done.
-    bool leaveRoom(qint64 room)
-    {
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/.filler"));
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
+        QFile filler(fillerPath());
+        if (!filler.open(QIODevice::WriteOnly))
             return false;
         const QByteArray block(4096, 'f');
-        qint64 size = 0;
-        ssize_t written = 0;
-        while ((written = ::write(fd, block.constData(), size_t(block.size()))) > 0)
-            size += written;
-        const bool full = written < 0 && errno == ENOSPC;
-        const bool shrunk = full && room <= size && ::ftruncate(fd, size - room) == 0;
-        ::close(fd);
-        return shrunk && freeBytes() == room;
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        if (filler.error() == QFileDevice::NoError)
+            return false;
+        filler.close();
+        return room == 0
+            || QFile::resize(fillerPath(), QFileInfo(fillerPath()).size() / 4096 * 4096 - room);
     }
 
+    // All the room again.
+    bool makeRoom() const { return !QFile::exists(fillerPath()) || QFile::remove(fillerPath()); }
+
 private:
-    QString folder;
+    QString fillerPath() const { return filePath(QStringLiteral("filler")); }
+
+    QTemporaryDir temporary;
+    QString mountPoint;
     QString reason;
-    bool mounted = false;
 };

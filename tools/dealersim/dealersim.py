@@ -26,9 +26,11 @@ from control import ControlHandler  # noqa: E402
 from faults import FaultBook  # noqa: E402
 from httpd import DealerHandler, Listener, UpdateHandler  # noqa: E402
 from requestlog import RequestLog, console  # noqa: E402
-from store import Store  # noqa: E402
+from store import Store, StoreFileError, read_seed  # noqa: E402
 
 STORE_FILE = "store.json"
+# The exit status when the kept store or the seed cannot be used.
+EXIT_BROKEN_STORE = 3
 
 DEFAULT_VERSIONS = """<?xml version="1.0" encoding="UTF-8"?>
 <versions>
@@ -84,7 +86,7 @@ class DealerServer:
         os.makedirs(options.state, mode=0o700, exist_ok=True)
         os.chmod(options.state, 0o700)
         self.store_path = os.path.join(options.state, STORE_FILE)
-        self.store = Store(self.initial_seed(), HERE, options.session_lifetime)
+        self.store = Store.from_file(self.initial_seed_path(), HERE, options.session_lifetime)
         self.faults = FaultBook()
         self.log_path = options.log or os.path.join(options.state, "requests.jsonl")
         self.log = RequestLog(self.log_path)
@@ -108,20 +110,25 @@ class DealerServer:
             Listener(options.update_port, UpdateHandler, files=self.update_files, faults=self.faults, log=self.log),
         ]
 
-    def initial_seed(self, fresh=False):
-        path = self.store_path
-        if fresh or not self.options.persist or not os.path.exists(path):
-            path = self.options.seed
-        with open(path, encoding="utf-8") as stream:
-            return json.load(stream)
+    def initial_seed_path(self):
+        """The kept store when there is one to load, else the seed."""
+        if self.options.persist and os.path.lexists(self.store_path):
+            return self.store_path
+        return self.options.seed
 
     def save(self):
-        if self.options.persist:
+        """Keeps the store; a store that cannot be written is reported on the
+        console, and the server goes on with what it holds in memory."""
+        if not self.options.persist:
+            return
+        try:
             self.store.save(self.store_path)
+        except OSError as error:
+            console("the store was not saved to %s: %s" % (self.store_path, error))
 
     def reset(self):
         with self.store.lock:
-            self.store.load(self.initial_seed(fresh=True))
+            self.store.load(read_seed(self.options.seed))
             self.save()
         self.faults.remove()
         self.update_files.update(self.initial_update_files)
@@ -156,8 +163,24 @@ class DealerServer:
         console("stopped")
 
 
+def broken_store_message(error, options):
+    if error.path != os.path.join(options.state, STORE_FILE):
+        return "dealersim: the seed data %s cannot be used: %s" % (error.path, error.reason)
+    return (
+        "dealersim: the kept store %s cannot be used: %s. Delete it, or move it away, to start "
+        "afresh from the seed data; what was kept in it (points, users, renewed operator keys) "
+        "is then gone." % (error.path, error.reason)
+    )
+
+
 def main(argv=None):
-    DealerServer(parse_arguments(argv)).run()
+    options = parse_arguments(argv)
+    try:
+        server = DealerServer(options)
+    except StoreFileError as error:
+        sys.stderr.write(broken_store_message(error, options) + "\n")
+        sys.exit(EXIT_BROKEN_STORE)
+    server.run()
 
 
 if __name__ == "__main__":

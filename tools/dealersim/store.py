@@ -2,6 +2,7 @@
 users, type lists and localities, plus sessions and one-time codes."""
 
 import base64
+import contextlib
 import copy
 import datetime
 import hashlib
@@ -15,6 +16,34 @@ import time
 from keyblob import public_key_from_blob, public_key_to_blob
 
 OTP_LIFETIME = 300.0
+
+# The lists a seed or a kept store holds.
+SEED_LISTS = ("Dealers", "Operators", "LocationTypes", "SignatureTypes", "PointTypes", "Localities", "Points")
+
+
+class StoreFileError(Exception):
+    """A seed or kept store file that cannot be used: its path and what is wrong with it."""
+
+    def __init__(self, path, reason):
+        super().__init__("%s: %s" % (path, reason))
+        self.path = path
+        self.reason = reason
+
+
+def read_seed(path):
+    """The seed data in the JSON file at path; StoreFileError when it cannot be
+    read or lacks one of the lists."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            seed = json.load(stream)
+    except (OSError, ValueError) as error:
+        raise StoreFileError(path, str(error)) from None
+    if not isinstance(seed, dict):
+        raise StoreFileError(path, "it holds no JSON object")
+    missing = [name for name in SEED_LISTS if not isinstance(seed.get(name), list)]
+    if missing:
+        raise StoreFileError(path, "it has no list %s" % ", ".join(missing))
+    return seed
 
 
 def hash_password(password, salt):
@@ -126,6 +155,17 @@ class Store:
         self.session_lifetime = session_lifetime
         self.load(seed)
 
+    @classmethod
+    def from_file(cls, path, key_folder, session_lifetime):
+        """The store with the data of the JSON file at path; StoreFileError
+        names the file and what is wrong with it."""
+        seed = read_seed(path)
+        try:
+            return cls(seed, key_folder, session_lifetime)
+        except (KeyError, TypeError, ValueError, AttributeError, OSError) as error:
+            reason = "a record in it is incomplete or malformed (%s: %s)" % (type(error).__name__, error)
+            raise StoreFileError(path, reason) from None
+
     def load(self, seed):
         self.dealers = {dealer["Iden"]: dict(dealer) for dealer in seed["Dealers"]}
         self.operators = {}
@@ -154,12 +194,26 @@ class Store:
         }
 
     def save(self, path):
-        """Writes the store owner-only, replacing the file in one step."""
+        """Writes the store owner-only, replacing the file in one step; OSError
+        when it cannot, the file at path then left as it was. The temporary
+        file is made anew: a leftover of an earlier save, or a link put in its
+        place, is removed first (a link, not what it names), and the file is
+        opened only when nothing is there, never through a link."""
         temporary = path + ".tmp"
-        descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        with os.fdopen(descriptor, "w", encoding="utf-8") as stream:
-            json.dump(self.to_seed(), stream, ensure_ascii=False, indent=1)
-        os.replace(temporary, path)
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(temporary)
+        flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW
+        descriptor = os.open(temporary, flags, 0o600)
+        try:
+            with os.fdopen(descriptor, "w", encoding="utf-8") as stream:
+                json.dump(self.to_seed(), stream, ensure_ascii=False, indent=1)
+                stream.flush()
+                os.fsync(stream.fileno())
+            os.replace(temporary, path)
+        except BaseException:
+            with contextlib.suppress(OSError):
+                os.unlink(temporary)
+            raise
 
     # Sign-in, sessions and one-time codes
 

@@ -61,15 +61,14 @@ int main(int argc, char **argv)
     QSettings store(QSettings::NativeFormat, QSettings::UserScope,
         ProgramIdentity::organizationName(), ProgramIdentity::settingsName());
     Settings settings(&store, nullptr);
-    settings.setApiHost(options.apiHost);
-    settings.setApiPort(options.apiPort);
-    settings.setUpdateHost(options.updateHost);
-    settings.setCaCertificatesFile(options.caCertificates);
     AccountManager accounts(&store);
-    if (accounts.accounts().isEmpty() && !options.keyOperator.number().isEmpty())
-        accounts.save(options.keyOperator);
-    store.sync();
-    if (store.status() != QSettings::NoError) {
+    const bool rememberOperator
+        = accounts.accounts().isEmpty() && !options.keyOperator.number().isEmpty();
+    const bool written = settings.setApiHost(options.apiHost)
+        && settings.setApiPort(options.apiPort) && settings.setUpdateHost(options.updateHost)
+        && settings.setCaCertificatesFile(options.caCertificates)
+        && (!rememberOperator || accounts.save(options.keyOperator));
+    if (!written) {
         std::fprintf(stderr, "demosettings: could not write %s\n", qPrintable(store.fileName()));
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/accountmanager.h"
 
 #include "stallwick/core/storage/sameoperator.h"
+#include "stallwick/core/storage/settingsfile.h"
 
 #include <QSettings>
 
@@ -35,24 +36,25 @@ int AccountManager::activeIndex() const
     return position >= 0 ? position : indexes.size() - 1;
 }
 
-void AccountManager::save(const Account &account)
+bool AccountManager::save(const Account &account)
 {
     const QList<int> indexes = storedIndexes();
     const int count = indexes.isEmpty() ? 0 : indexes.last() + 1;
     const int target = indexOf(account, indexes);
 
-    store->beginWriteArray(usersArray);
-    store->setArrayIndex(target);
-    store->setValue(numberKey, account.number().toLower());
-    store->setValue(loginKey, account.login().toLower());
-    store->setValue(keyPathKey, account.keyPath());
-    store->setValue(verificationTypeKey, verificationTypeToString(account.verificationType()));
-    // The store keeps the count of the highest index selected.
-    if (target < count - 1)
-        store->setArrayIndex(count - 1);
-    store->endArray();
-
-    store->setValue(activeKey, target);
+    return updateSettingsStore(*store, [&](QSettings &file) {
+        file.beginWriteArray(usersArray);
+        file.setArrayIndex(target);
+        file.setValue(numberKey, account.number().toLower());
+        file.setValue(loginKey, account.login().toLower());
+        file.setValue(keyPathKey, account.keyPath());
+        file.setValue(verificationTypeKey, verificationTypeToString(account.verificationType()));
+        // The file keeps the count of the highest index selected.
+        if (target < count - 1)
+            file.setArrayIndex(count - 1);
+        file.endArray();
+        file.setValue(activeKey, target);
+    });
 }
 
 // The entry of the same operator; the index after the last entry (append)

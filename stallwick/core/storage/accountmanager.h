@@ -8,7 +8,8 @@ class QSettings;
 
 // The remembered sign-ins in the settings store, as the array "users" with the
 // index of the one used last. Only the entries that the store holds are read,
-// whatever count it keeps.
+// whatever count it keeps. A save writes the store's file at once and whole
+// (settingsfile.h).
 class AccountManager
 {
 public:
@@ -17,7 +18,9 @@ public:
 
     QList<Account> accounts() const;
     int activeIndex() const;
-    void save(const Account &account);
+    // False, with the sign-ins remembered before as they were, when the file
+    // could not be written whole.
+    bool save(const Account &account);
 
     static QString verificationTypeToString(int type);
     static int verificationTypeFromString(const QString &text);

@@ -11,14 +11,17 @@ namespace {
 const QChar replacement = QLatin1Char('_');
 
 // "settings.ini" names the user's key files in its code page: a character
-// that the code page lacks would name a file that does not exist.
+// that the code page lacks would name a file that does not exist. Control
+// characters (C0, DEL, C1) survive the code page's round trip, but the INI
+// writer escapes them and a file name on the point's system cannot hold them.
 QString keepCodePageCharacters(const QString &text)
 {
     static const QTextCodec *const codec = QTextCodec::codecForName(UserConfigCodec);
     QString kept;
     for (const uint codePoint : text.toUcs4()) {
         const QString character = QString::fromUcs4(&codePoint, 1);
-        const bool encodable = codec->toUnicode(codec->fromUnicode(character)) == character;
+        const bool encodable = QChar::category(codePoint) != QChar::Other_Control
+            && codec->toUnicode(codec->fromUnicode(character)) == character;
         kept += encodable ? character : QString(replacement);
     }
     return kept;

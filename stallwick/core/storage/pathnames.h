@@ -4,8 +4,9 @@
 
 // Point titles and user names as parts of folder and file names: the
 // characters that file systems refuse become "_", Cyrillic letters are
-// transliterated, and a character that the code page of "settings.ini" lacks
-// becomes "_" too, so that the file names it holds are those on disk.
+// transliterated, and a control character or one that the code page of
+// "settings.ini" lacks becomes "_" too, so that the file names it holds are
+// those on disk.
 QString cleanName(const QString &name);
 
 // A login as part of a folder or file name: path separators, NUL and control

@@ -37,12 +37,16 @@ log4cxx::LoggerPtr open(const QString &filePath)
     return logger;
 }
 
+// log4cxx keeps its texts in UTF-8 and would take a plain std::string as text
+// of the locale's character set, which under the C locale is ASCII: the text
+// goes in as UTF-8 as it stands, so that the log is UTF-8 whatever the locale.
 void write(const log4cxx::LoggerPtr &logger, const QString &text, bool isDebug)
 {
-    if (isDebug)
-        LOG4CXX_DEBUG(logger, text.toStdString());
-    else
-        LOG4CXX_INFO(logger, text.toStdString());
+    static_assert(LOG4CXX_LOGCHAR_IS_UTF8, "log4cxx keeps its texts in UTF-8");
+    const log4cxx::LevelPtr level
+        = isDebug ? log4cxx::Level::getDebug() : log4cxx::Level::getInfo();
+    if (logger->isEnabledFor(level))
+        logger->forcedLogLS(level, text.toStdString(), LOG4CXX_LOCATION);
 }
 
 } // namespace ProgramLog

@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/programlogappender.h"
 
 #include <log4cxx/layout.h>
+#include <log4cxx/private/appenderskeleton_priv.h>
 
 #include <QDebug>
 
@@ -14,8 +15,16 @@ void ProgramLogAppender::activateOptions(log4cxx::helpers::Pool &)
         reportFailure();
 }
 
+// Under the appender's lock, which log4cxx holds while it hands over a line:
+// a line of another thread is written whole before the file is closed, and
+// once closed the appender stays closed, so that no later line opens the file
+// again.
 void ProgramLogAppender::close()
 {
+    const std::lock_guard<std::recursive_mutex> lock(m_priv->mutex);
+    if (m_priv->closed)
+        return;
+    m_priv->closed = true;
     file.close();
 }
 

@@ -15,6 +15,7 @@ public:
 
     // Opens the file, so that it exists from the start.
     void activateOptions(log4cxx::helpers::Pool &pool) override;
+    // Closes the file for good: later lines are dropped.
     void close() override;
     bool requiresLayout() const override;
 

@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/rollinglogfile.h"
 
 #include "stallwick/core/storage/ownerfiles.h"
+#include "stallwick/core/storage/wholeappend.h"
 
 #include "keysmith/regularfile.h"
 
@@ -8,9 +9,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,15 +19,35 @@ namespace {
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return WholeAppend::systemError(errno);
 }
 
-// Whether path names something other than a regular file: a link, a folder,
-// a device. A missing path is none of these.
-bool isSomethingElse(const QString &path)
+// A file with a second name (a hard link) may be a file of the user's
+// elsewhere; the log never writes to one, nor renames or restricts it.
+bool hasOtherNames(const struct stat &status)
+{
+    return status.st_nlink > 1;
+}
+
+// Why the log may not use path: a symbolic link, a folder, a device or a file
+// with other names; empty when it may. A missing path may be made.
+QString refusal(const QString &path)
 {
     struct stat status = {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QString();
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("a symbolic link or not a regular file");
+    if (hasOtherNames(status))
+        return QStringLiteral("a file with other names (a hard link)");
+    return QString();
+}
+
+// Whether the file open at fd has other names; an error counts as such.
+bool hasOtherNames(int fd)
+{
+    struct stat status = {};
+    return ::fstat(fd, &status) != 0 || hasOtherNames(status);
 }
 
 // Removes path; a missing path is no failure.
@@ -60,11 +81,16 @@ bool RollingLogFile::open()
         return fail(QStringLiteral("its folder cannot be made"));
     if (!restrictBackups())
         return false;
-    if (isSomethingElse(path))
-        return fail(QStringLiteral("it is a symbolic link or not a regular file"));
+    const QString refused = refusal(path);
+    if (!refused.isEmpty())
+        return fail(QStringLiteral("it is ") + refused);
     fd = Keysmith::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
     if (fd < 0)
         return fail(systemError());
+    if (hasOtherNames(fd)) {
+        close();
+        return fail(QStringLiteral("it is a file with other names (a hard link)"));
+    }
     struct stat status = {};
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fstat(fd, &status) != 0) {
         const QString reason = systemError();
@@ -81,7 +107,7 @@ bool RollingLogFile::append(const QByteArray &bytes)
         return false;
     if (size >= maximumSize && !rollOver())
         return false;
-    return writeWhole(bytes);
+    return WholeAppend::append(fd, bytes, size, error);
 }
 
 void RollingLogFile::close()
@@ -104,9 +130,9 @@ QString RollingLogFile::backupPath(int index) const
 bool RollingLogFile::backupsAreRegularFiles()
 {
     for (int index = 1; index <= backupCount; ++index) {
-        if (isSomethingElse(backupPath(index)))
-            return fail(QStringLiteral("its backup %1 is a symbolic link or not a regular file")
-                            .arg(backupPath(index)));
+        const QString refused = refusal(backupPath(index));
+        if (!refused.isEmpty())
+            return fail(QStringLiteral("its backup %1 is %2").arg(backupPath(index), refused));
     }
     return true;
 }
@@ -121,7 +147,7 @@ bool RollingLogFile::restrictBackups()
         const int backup = Keysmith::openRegularFile(backupPath(index), O_RDONLY | O_NOFOLLOW);
         if (backup < 0)
             continue;
-        const bool restricted = ::fchmod(backup, S_IRUSR | S_IWUSR) == 0;
+        const bool restricted = !hasOtherNames(backup) && ::fchmod(backup, S_IRUSR | S_IWUSR) == 0;
         ::close(backup);
         if (!restricted)
             return fail(
@@ -132,54 +158,47 @@ bool RollingLogFile::restrictBackups()
 
 // Whether the path still names the file that is open. Another run of the
 // program may have rolled it over meanwhile, or something else may have been
-// put in its place. Its size is taken anew, since another run may write to it
-// too.
+// put in its place, or the file may have been given another name. Its size is
+// taken anew, since another run may write to it too.
 bool RollingLogFile::isStillOpenAtPath()
 {
     struct stat named = {};
     struct stat open = {};
     if (fd < 0 || ::lstat(QFile::encodeName(path).constData(), &named) != 0
-        || ::fstat(fd, &open) != 0 || named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        || ::fstat(fd, &open) != 0 || named.st_dev != open.st_dev || named.st_ino != open.st_ino
+        || hasOtherNames(open))
         return false;
     size = open.st_size;
     return true;
 }
 
-// Nothing is renamed while a backup is not a regular file, so that no link is
-// moved or followed; the file itself was found to be the one open.
+// Other runs may find the file full at the same time. Only the run that holds
+// the file's lock renames it; another one, once it has the lock, finds a new
+// file at the path and goes on in that one. Opening the new file closes the
+// old one, which ends the lock.
 bool RollingLogFile::rollOver()
+{
+    if (!WholeAppend::lock(fd, error))
+        return false;
+    if (isStillOpenAtPath() && size >= maximumSize && !moveIntoBackups()) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return open();
+}
+
+// Nothing is renamed while a backup is not a regular file of one name, so
+// that no link is moved or followed; the file itself was found to be the one
+// open.
+bool RollingLogFile::moveIntoBackups()
 {
     if (!backupsAreRegularFiles())
         return false;
-    close();
     bool moved = removeIfThere(backupPath(backupCount));
     for (int index = backupCount - 1; moved && index >= 1; --index)
         moved = moveIfThere(backupPath(index), backupPath(index + 1));
     if (!moved || !moveIfThere(path, backupPath(1)))
         return fail(systemError());
-    return open();
-}
-
-// A line that does not fit is taken out again, so that the file never ends in
-// part of a line.
-bool RollingLogFile::writeWhole(const QByteArray &bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result
-            = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0) {
-            const QString reason
-                = result < 0 ? systemError() : QStringLiteral("nothing was written");
-            if (written > 0 && ::ftruncate(fd, size) != 0)
-                size += written;
-            return fail(reason);
-        }
-        written += result;
-    }
-    size += written;
     return true;
 }
 

@@ -7,9 +7,14 @@
 // the backups move down one place and the oldest is dropped. The file and its
 // backups are owner-only (0600). There is at least one backup.
 //
-// Symbolic links are never followed: while the file or one of its backups is a
-// link (or anything but a regular file), nothing is written, renamed or made
-// owner-only, so that the log never changes a file outside its folder.
+// Links are never followed: while the file or one of its backups is a link,
+// symbolic or hard (a file with a second name), or anything but a regular
+// file, nothing is written, renamed or made owner-only, so that the log never
+// changes a file outside its folder.
+//
+// Several runs of the program may write to the same file. Their lines are
+// appended whole; a full file is rolled over by one of them, and the others go
+// on in the new file.
 class RollingLogFile
 {
 public:
@@ -35,7 +40,7 @@ private:
     bool restrictBackups();
     bool isStillOpenAtPath();
     bool rollOver();
-    bool writeWhole(const QByteArray &bytes);
+    bool moveIntoBackups();
     bool fail(const QString &what);
 
     const QString path;

@@ -2,6 +2,7 @@
 
 #include "stallwick/core/storage/ownerfiles.h"
 #include "stallwick/core/storage/secretprotector.h"
+#include "stallwick/core/storage/settingsfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,14 +27,19 @@ Settings::Settings(QSettings *store, QObject *parent) : QObject(parent), store(s
     restrictStoreToOwner();
 }
 
+QString Settings::fileName() const
+{
+    return store->fileName();
+}
+
 QString Settings::language() const
 {
     return store->value(languageKey, QStringLiteral("en")).toString();
 }
 
-void Settings::setLanguage(const QString &language)
+bool Settings::setLanguage(const QString &language)
 {
-    store->setValue(languageKey, language);
+    return storeValue(languageKey, language);
 }
 
 ProxySettings Settings::proxy() const
@@ -48,18 +54,22 @@ ProxySettings Settings::proxy() const
     return proxySettings;
 }
 
-bool Settings::setProxy(const ProxySettings &proxySettings)
+Settings::ProxySave Settings::setProxy(const ProxySettings &proxySettings)
 {
     QByteArray protectedPassword;
     if (!protectPassword(proxySettings.password, protectedPassword))
-        return false;
-    store->setValue(useProxyKey, proxySettings.useProxy);
-    store->setValue(proxyHostKey, proxySettings.host);
-    store->setValue(proxyPortKey, proxySettings.port);
-    store->setValue(proxyUserKey, proxySettings.user);
-    store->setValue(proxyPasswordKey, QString::fromLatin1(protectedPassword));
+        return ProxySave::KeyFileNotWritten;
+    const bool saved = updateSettingsStore(*store, [&](QSettings &file) {
+        file.setValue(useProxyKey, proxySettings.useProxy);
+        file.setValue(proxyHostKey, proxySettings.host);
+        file.setValue(proxyPortKey, proxySettings.port);
+        file.setValue(proxyUserKey, proxySettings.user);
+        file.setValue(proxyPasswordKey, QString::fromLatin1(protectedPassword));
+    });
+    if (!saved)
+        return ProxySave::FileNotWritten;
     emit proxySaved(proxySettings);
-    return true;
+    return ProxySave::Saved;
 }
 
 // A stored password gives way only to what the operator meant: a password
@@ -83,9 +93,9 @@ QString Settings::apiHost() const
     return store->value(apiHostKey, defaultApiHost()).toString();
 }
 
-void Settings::setApiHost(const QString &host)
+bool Settings::setApiHost(const QString &host)
 {
-    store->setValue(apiHostKey, host);
+    return storeValue(apiHostKey, host);
 }
 
 int Settings::apiPort() const
@@ -95,9 +105,9 @@ int Settings::apiPort() const
     return ok && port > 0 && port <= 65535 ? port : defaultApiPort();
 }
 
-void Settings::setApiPort(int port)
+bool Settings::setApiPort(int port)
 {
-    store->setValue(apiPortKey, port);
+    return storeValue(apiPortKey, port);
 }
 
 QString Settings::updateHost() const
@@ -105,9 +115,9 @@ QString Settings::updateHost() const
     return store->value(updateHostKey, defaultUpdateHost()).toString();
 }
 
-void Settings::setUpdateHost(const QString &host)
+bool Settings::setUpdateHost(const QString &host)
 {
-    store->setValue(updateHostKey, host);
+    return storeValue(updateHostKey, host);
 }
 
 QString Settings::caCertificatesFile() const
@@ -115,9 +125,9 @@ QString Settings::caCertificatesFile() const
     return store->value(caCertificatesKey).toString();
 }
 
-void Settings::setCaCertificatesFile(const QString &path)
+bool Settings::setCaCertificatesFile(const QString &path)
 {
-    store->setValue(caCertificatesKey, path);
+    return storeValue(caCertificatesKey, path);
 }
 
 QString Settings::cardProfilePath() const
@@ -128,9 +138,9 @@ QString Settings::cardProfilePath() const
     return QFileInfo(store->fileName()).absolutePath() + QStringLiteral("/cardprofile.conf");
 }
 
-void Settings::setCardProfilePath(const QString &path)
+bool Settings::setCardProfilePath(const QString &path)
 {
-    store->setValue(cardProfileKey, path);
+    return storeValue(cardProfileKey, path);
 }
 
 QString Settings::defaultApiHost()
@@ -156,9 +166,15 @@ QString Settings::secretKeyFilePath() const
         + QStringLiteral(".key");
 }
 
+bool Settings::storeValue(const char *key, const QVariant &value)
+{
+    return updateSettingsStore(
+        *store, [key, &value](QSettings &file) { file.setValue(QLatin1String(key), value); });
+}
+
 // The store holds the protected proxy password and the remembered sign-ins:
-// its file is created owner-only before the first write, and the store keeps
-// that mode when it rewrites the file.
+// its file is created owner-only before the first write, and every write
+// keeps it so.
 void Settings::restrictStoreToOwner()
 {
     const QString path = store->fileName();

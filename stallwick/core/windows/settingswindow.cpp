@@ -142,12 +142,26 @@ void SettingsWindow::resetFields()
 
 void SettingsWindow::showSaveFailure(const QString &keyFilePath)
 {
-    NewDialogWidget::info(tr("Settings not saved"),
+    showNotSaved(
         tr("The proxy password cannot be saved: the key file \"%1\" that protects it cannot be "
            "written. The new proxy settings hold until the program ends; the saved ones are "
            "kept.")
-            .arg(keyFilePath),
-        true, Qt::PlainText, this);
+            .arg(keyFilePath));
+}
+
+void SettingsWindow::showFileFailure(const QString &settingsFilePath)
+{
+    showNotSaved(
+        tr("The settings cannot be written to the file \"%1\": its disk may be full, or the file "
+           "may not be writable. The new settings hold until the program ends; the saved ones are "
+           "kept.")
+            .arg(settingsFilePath));
+}
+
+// The message belongs to this window, whichever window is active.
+void SettingsWindow::showNotSaved(const QString &text)
+{
+    NewDialogWidget::info(tr("Settings not saved"), text, true, Qt::PlainText, this);
 }
 
 void SettingsWindow::retranslate()

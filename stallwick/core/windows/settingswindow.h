@@ -40,6 +40,9 @@ public:
     // that protects the password cannot be written; the fields stay changed.
     // The message belongs to this window, whichever window is active.
     void showSaveFailure(const QString &keyFilePath);
+    // Tells that the settings could not be saved because their file cannot be
+    // written whole; the new ones hold for this run, the fields stay changed.
+    void showFileFailure(const QString &settingsFilePath);
     void retranslate();
 
 signals:
@@ -57,6 +60,7 @@ private slots:
 private:
     void createFields();
     void createWatchers();
+    void showNotSaved(const QString &text);
     // Host, port, user and password: usable only with "Use proxy" ticked.
     QList<AbstractFieldView *> proxyFields() const;
 

@@ -167,6 +167,14 @@
         <source>Logout</source>
         <translation>Завершение сеанса</translation>
     </message>
+    <message>
+        <source>Sign-in not remembered</source>
+        <translation>Вход не запомнен</translation>
+    </message>
+    <message>
+        <source>This sign-in cannot be remembered: the settings file &quot;%1&quot; cannot be written; its disk may be full, or the file may not be writable. The sign-ins remembered before are kept.</source>
+        <translation>Этот вход не удаётся запомнить: файл настроек &quot;%1&quot; недоступен для записи; возможно, диск заполнен или файл защищён от записи. Ранее запомненные входы сохранены.</translation>
+    </message>
 </context>
 <context>
     <name>FileExistValidator</name>
@@ -1003,6 +1011,10 @@ Key:	%3
     <message>
         <source>The proxy password cannot be saved: the key file &quot;%1&quot; that protects it cannot be written. The new proxy settings hold until the program ends; the saved ones are kept.</source>
         <translation>Пароль прокси не удаётся сохранить: файл ключа &quot;%1&quot;, который его защищает, недоступен для записи. Новые настройки прокси действуют до завершения программы; сохранённые настройки не изменены.</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written to the file &quot;%1&quot;: its disk may be full, or the file may not be writable. The new settings hold until the program ends; the saved ones are kept.</source>
+        <translation>Настройки не удаётся записать в файл &quot;%1&quot;: возможно, диск заполнен или файл недоступен для записи. Новые настройки действуют до завершения программы; сохранённые настройки не изменены.</translation>
     </message>
     <message>
         <source>Use proxy</source>

@@ -3,6 +3,7 @@
 // "D:text" at DEBUG, "X:N" a line of N characters at INFO. At "P:" it says
 // "paused" and waits for a line on standard input.
 
+#include "stallwick/core/startup.h"
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/programlog.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    Startup::prepareProcess();
     QCoreApplication application(argc, argv);
     const log4cxx::LoggerPtr logger = ProgramLog::open(DataFolder().logFilePath());
     const QStringList lines = QCoreApplication::arguments().mid(1);

@@ -20,20 +20,39 @@ public:
     // True when the writer ended by itself with exit code 0.
     bool run(const QStringList &lines)
     {
-        QProcess writer;
+        start(lines);
+        if (lines.contains(QStringLiteral("P:"))) {
+            waitForPause();
+            if (atPause)
+                atPause();
+            resume();
+        }
+        return finish();
+    }
+
+    // The steps of run(), for several writers at once.
+    void start(const QStringList &lines)
+    {
         writer.setProcessEnvironment(environment);
         writer.setWorkingDirectory(workingFolder);
         writer.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList command = launcher + QStringList { QStringLiteral(LOG_WRITER) } + lines;
         writer.start(command.first(), command.mid(1));
         output.clear();
-        if (lines.contains(QStringLiteral("P:"))) {
-            while (!output.contains(pauseMark) && writer.waitForReadyRead(60000))
-                output += writer.readAll();
-            if (atPause)
-                atPause();
-            writer.write("\n");
-        }
+    }
+    void waitForPause()
+    {
+        while (!output.contains(pauseMark) && writer.waitForReadyRead(60000))
+            output += writer.readAll();
+    }
+    // The line goes out at once, not when the writer is next waited for.
+    void resume()
+    {
+        writer.write("\n");
+        writer.waitForBytesWritten(60000);
+    }
+    bool finish()
+    {
         const bool finished = writer.waitForFinished(60000)
             && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
         output += writer.readAll();
@@ -45,4 +64,7 @@ public:
     QByteArray output;
 
     static constexpr char pauseMark[] = "paused\n";
+
+private:
+    QProcess writer;
 };

@@ -1,5 +1,6 @@
 // The core controller in this process against the local dealer server.
 
+#include "filesizelimit.h"
 #include "programdriver.h"
 
 #include "stallwick/core/core.h"
@@ -41,6 +42,16 @@ SettingsWindow *openSettingsWindow()
     return FrameDriver::visibleTopLevel<SettingsWindow>();
 }
 
+// The settings window's button of a language.
+QPushButton *languageButton(SettingsWindow *window, const QString &language)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->text() == language)
+            return button;
+    }
+    return nullptr;
+}
+
 QJsonObject signInFault(const QString &code, const QString &message)
 {
     return QJsonObject { { QStringLiteral("method"), QStringLiteral("POST") },
@@ -75,6 +86,9 @@ private slots:
     void savedProxyIsAppliedAndStored();
     void proxyPasswordKeptWhenTheKeyFileCannotBeWritten();
     void languageChosenInTheSettingsWindow();
+    void settingsFileNotWritten_data();
+    void settingsFileNotWritten();
+    void signInNotRemembered();
     void caFileWithoutCertificateIsWarnedAbout();
     void oversizedCaFileIsLeftOut_data();
     void oversizedCaFileIsLeftOut();
@@ -384,7 +398,7 @@ void TestCore::proxyPasswordKeptWhenTheKeyFileCannotBeWritten()
     {
         QScopedPointer<QSettings> store(newStore());
         Settings settings(store.data(), nullptr);
-        QVERIFY(settings.setProxy(stored));
+        QCOMPARE(settings.setProxy(stored), Settings::ProxySave::Saved);
         keyFile = settings.secretKeyFilePath();
     }
     const QByteArray key = readFileBytes(keyFile);
@@ -428,11 +442,7 @@ void TestCore::languageChosenInTheSettingsWindow()
     QVERIFY(startCore());
     SettingsWindow *window = openSettingsWindow();
     QVERIFY(window);
-    QPushButton *russian = nullptr;
-    for (QPushButton *button : window->findChildren<QPushButton *>()) {
-        if (button->text() == QLatin1String("ru"))
-            russian = button;
-    }
+    QPushButton *russian = languageButton(window, QStringLiteral("ru"));
     QVERIFY(russian);
     QTest::mouseClick(russian, Qt::LeftButton);
     QTRY_COMPARE(window->headerWidget()->title(), QStringLiteral("Настройки"));
@@ -447,6 +457,80 @@ void TestCore::languageChosenInTheSettingsWindow()
     QScopedPointer<Core> english(new Core);
     english->loadLanguage(QStringLiteral("en"));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+void TestCore::settingsFileNotWritten_data()
+{
+    QTest::addColumn<bool>("language");
+    QTest::newRow("proxy saved, writes cut") << false;
+    QTest::newRow("language chosen, nothing written") << true;
+}
+
+// Writes that stop past a file size limit, as on a full disk: "Save" or a
+// language button says that the settings are not saved and why, the new ones
+// hold for this run, the file keeps what it held, and a settings window
+// opened later shows what it holds.
+void TestCore::settingsFileNotWritten()
+{
+    QFETCH(bool, language);
+    QVERIFY(startCore());
+    const QString path = QScopedPointer<QSettings>(newStore())->fileName();
+    const QByteArray before = readFileBytes(path);
+    SettingsWindow *window = openSettingsWindow();
+    QVERIFY(window);
+    QPushButton *russian = languageButton(window, QStringLiteral("ru"));
+    QVERIFY(russian);
+    QPushButton *save = window->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    if (!language)
+        window->setProxySettings(ProxySettings { true, QStringLiteral("127.0.0.1"), 3129,
+            QStringLiteral("other"), QStringLiteral("second-pass") });
+
+    FileSizeLimit limit(language ? 0 : before.size());
+    QVERIFY(limit.isActive());
+    DialogAnswerer answerer(
+        language ? QStringLiteral("Настройки не сохранены") : QStringLiteral("Settings not saved"),
+        language ? QStringLiteral("settings_file_not_saved_ru.png")
+                 : QStringLiteral("settings_file_not_saved.png"));
+    answerer.onAnswer = [&limit] { limit.lift(); };
+    QTest::mouseClick(language ? russian : save, Qt::LeftButton);
+    QTRY_COMPARE(answerer.answered, 1);
+    QVERIFY2(answerer.text.contains(path), qPrintable(answerer.text));
+    QVERIFY(!answerer.text.contains(QStringLiteral("second-pass")));
+    QCOMPARE(answerer.format, Qt::PlainText);
+    QCOMPARE(readFileBytes(path), before);
+    QCOMPARE(save->isEnabled(), !language);
+    if (!language)
+        QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3129));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QScopedPointer<SettingsWindow> later(core->createSettingsWindow());
+    QCOMPARE(later->proxySettings().useProxy, false);
+    QVERIFY(languageButton(later.data(), QStringLiteral("en"))->isChecked());
+    later.reset();
+    core.reset();
+    QCOMPARE(readFileBytes(path), before);
+    // English again for the tests that follow.
+    QScopedPointer<Core> english(new Core);
+    english->loadLanguage(QStringLiteral("en"));
+}
+
+// A sign-in that cannot be remembered, as on a full disk: the operator is
+// told once, the session goes on, and the sign-ins remembered before stay.
+void TestCore::signInNotRemembered()
+{
+    writeAccounts(1, 0);
+    QVERIFY(startCore());
+    const QString path = QScopedPointer<QSettings>(newStore())->fileName();
+    const QByteArray before = readFileBytes(path);
+    FileSizeLimit limit(0);
+    QVERIFY(limit.isActive());
+    DialogAnswerer answerer(QStringLiteral("Sign-in not remembered"), QStringLiteral("signin_not_remembered.png"));
+    answerer.onAnswer = [&limit] { limit.lift(); };
+    QVERIFY(signIn(loginWindow(), QStringLiteral("demo-oper1")));
+    QVERIFY(QTest::qWaitFor(mainWindowAtFirstPage, AnswerWait));
+    QCOMPARE(answerer.answered, 1);
+    QVERIFY2(answerer.text.contains(path), qPrintable(answerer.text));
+    QCOMPARE(answerer.format, Qt::PlainText);
+    QCOMPARE(readFileBytes(path), before);
 }
 
 void TestCore::caFileWithoutCertificateIsWarnedAbout()

@@ -10,10 +10,31 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 MaximumSize = 10485760;
+
+// The environment of a writer under locale, or with none set when it is empty.
+QProcessEnvironment environmentWithLocale(const QString &locale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES" })
+        environment.remove(QLatin1String(name));
+    if (!locale.isEmpty())
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+    return environment;
+}
+
+bool sameFile(const QString &one, const QString &other)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(one).constData(), &first) == 0
+        && ::stat(QFile::encodeName(other).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -30,11 +51,13 @@ class TestProgramLog : public QObject
 private slots:
     void initTestCase();
     void init();
+    void lineLayoutAndLevel_data();
     void lineLayoutAndLevel();
     void appendsAcrossRuns();
     void missingFolderIsMadeOwnerOnly();
     void rolloverKeepsThreeBackups();
     void rolloverByAnotherRunIsFollowed();
+    void runsAtTheLimitRollOverOnce();
     void logFilesAreOwnerOnly_data();
     void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
@@ -86,10 +109,26 @@ bool TestProgramLog::runWriter(
     return finished;
 }
 
+void TestProgramLog::lineLayoutAndLevel_data()
+{
+    QTest::addColumn<QString>("locale");
+
+    QTest::newRow("no locale set") << QString();
+    QTest::newRow("C") << "C";
+    QTest::newRow("C.UTF-8") << "C.UTF-8";
+}
+
+// The log is UTF-8 whatever the locale of the program.
 void TestProgramLog::lineLayoutAndLevel()
 {
-    QVERIFY(runWriter({ QStringLiteral("I:first line"), QStringLiteral("D:a debug line"),
-        QStringLiteral("I:Строка по-русски") }));
+    QFETCH(QString, locale);
+
+    LogWriterRun writer;
+    writer.workingFolder = home.homePath();
+    writer.environment = environmentWithLocale(locale);
+    QVERIFY2(writer.run({ QStringLiteral("I:first line"), QStringLiteral("D:a debug line"),
+                 QStringLiteral("I:Строка по-русски") }),
+        writer.output.constData());
     const QStringList lines
         = QString::fromUtf8(readFileBytes(logPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -158,6 +197,48 @@ void TestProgramLog::rolloverByAnotherRunIsFollowed()
     QVERIFY(log.indexOf("after the other run") > otherRun);
     QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("passes the limit"));
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".2"))));
+}
+
+// Two runs that pass the limit at the same moment roll the log over once
+// between them: the full file becomes ".1" whole, the older backups move down
+// one place, and every line of both runs is in ".1" or in the new file. Round
+// after round, since the two meet at the limit only now and then.
+void TestProgramLog::runsAtTheLimitRollOverOnce()
+{
+    constexpr int rounds = 60;
+    constexpr int linesPerRun = 250;
+    constexpr int lineLength = 1000;
+    QStringList lines { QStringLiteral("P:") };
+    for (int index = 0; index < linesPerRun; ++index)
+        lines << QStringLiteral("X:%1").arg(lineLength);
+    const QByteArray line = " INFO  Client - " + QByteArray(lineLength, 'x') + "\n";
+    for (int round = 0; round < rounds; ++round) {
+        QVERIFY(home.emptyHome());
+        QVERIFY(makeLogOfSize(MaximumSize - 200 * 1024));
+        QVERIFY(writeFile(logPath(QStringLiteral(".1")), "one"));
+        QVERIFY(writeFile(logPath(QStringLiteral(".2")), "two"));
+
+        LogWriterRun first;
+        LogWriterRun second;
+        for (LogWriterRun *writer : { &first, &second }) {
+            writer->workingFolder = home.homePath();
+            writer->start(lines);
+        }
+        first.waitForPause();
+        second.waitForPause();
+        first.resume();
+        second.resume();
+        QVERIFY2(first.finish(), first.output.constData());
+        QVERIFY2(second.finish(), second.output.constData());
+
+        const QByteArray full = readFileBytes(logPath(QStringLiteral(".1")));
+        const QByteArray current = readFileBytes(logPath());
+        QVERIFY2(full.size() >= MaximumSize, qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY(full.endsWith(line));
+        QCOMPARE(readFileBytes(logPath(QStringLiteral(".2"))), QByteArray("one"));
+        QCOMPARE(readFileBytes(logPath(QStringLiteral(".3"))), QByteArray("two"));
+        QCOMPARE(full.count(line) + current.count(line), 2 * linesPerRun);
+    }
 }
 
 void TestProgramLog::logFilesAreOwnerOnly_data()
@@ -235,31 +316,39 @@ void TestProgramLog::configurationFilesAreIgnored()
     QVERIFY(!log.contains("never anywhere"));
 }
 
-// A link in place of the log or of a backup, there from the start or put there
-// while the program runs: nothing is written through it, it is neither moved
-// nor removed, and the file it names keeps its content and mode or, when
-// missing, stays missing. The program goes on and says so once.
+// A link in place of the log or of a backup, symbolic or hard (a second name
+// of a file of the user), there from the start or put there while the program
+// runs: nothing is written through it, it is neither moved nor removed, and
+// the file it names keeps its content and mode or, when missing, stays
+// missing. The program goes on and says so once.
 void TestProgramLog::linksAreNeverFollowed_data()
 {
     QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("hard");
     QTest::addColumn<bool>("dangling");
     QTest::addColumn<bool>("whileRunning");
     QTest::addColumn<qint64>("logSize");
 
-    QTest::newRow("log.txt links to a file of the user")
-        << "log.txt" << false << false << qint64(-1);
-    QTest::newRow("log.txt links to a missing file") << "log.txt" << true << false << qint64(-1);
-    QTest::newRow("log.txt.1 links to a file of the user")
-        << "log.txt.1" << false << false << MaximumSize - 10;
-    QTest::newRow("log.txt.1 made a link before a rollover")
-        << "log.txt.1" << false << true << MaximumSize - 10;
-    QTest::newRow("log.txt swapped for a link before a rollover")
-        << "log.txt" << false << true << MaximumSize - 10;
+    for (const bool hard : { false, true }) {
+        const QString kind = hard ? QStringLiteral("hard link") : QStringLiteral("link");
+        const auto row = [&](const char *name) { return QString(name).arg(kind).toUtf8(); };
+        QTest::newRow(row("log.txt a %1 to a file of the user").constData())
+            << "log.txt" << hard << false << false << qint64(-1);
+        QTest::newRow(row("log.txt.1 a %1 to a file of the user").constData())
+            << "log.txt.1" << hard << false << false << MaximumSize - 10;
+        QTest::newRow(row("log.txt.1 made a %1 before a rollover").constData())
+            << "log.txt.1" << hard << false << true << MaximumSize - 10;
+        QTest::newRow(row("log.txt swapped for a %1 before a rollover").constData())
+            << "log.txt" << hard << false << true << MaximumSize - 10;
+    }
+    QTest::newRow("log.txt a link to a missing file")
+        << "log.txt" << false << true << false << qint64(-1);
 }
 
 void TestProgramLog::linksAreNeverFollowed()
 {
     QFETCH(QString, link);
+    QFETCH(bool, hard);
     QFETCH(bool, dangling);
     QFETCH(bool, whileRunning);
     QFETCH(qint64, logSize);
@@ -277,7 +366,12 @@ void TestProgramLog::linksAreNeverFollowed()
     const QString linkPath = dataFolder() + QLatin1Char('/') + link;
     const auto makeLink = [&] {
         QFile::remove(linkPath);
-        QVERIFY(QFile::link(target, linkPath));
+        if (hard)
+            QCOMPARE(::link(QFile::encodeName(target).constData(),
+                         QFile::encodeName(linkPath).constData()),
+                0);
+        else
+            QVERIFY(QFile::link(target, linkPath));
     };
     QStringList lines { QStringLiteral("I:passes the limit"), QStringLiteral("I:after rollover"),
         QStringLiteral("I:one more") };
@@ -296,37 +390,51 @@ void TestProgramLog::linksAreNeverFollowed()
         QCOMPARE(readFileBytes(target), QByteArray("the user's own notes\n"));
         QCOMPARE(modeOf(target), readableToAll);
     }
-    QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
+    if (hard)
+        QVERIFY(sameFile(linkPath, target));
+    else
+        QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
     QCOMPARE(writer.output.count("cannot be written"), 1);
 }
 
-// A write that fails, here at the file size limit of the process, ends
-// nothing: the line is dropped whole, the program goes on and says once that
-// the log cannot be written.
+// A write that fails, here at the file size limit of the process (ulimit -f),
+// ends nothing: the line is dropped whole, the program goes on and says once
+// that the log cannot be written.
 void TestProgramLog::failedWritesDropTheLine_data()
 {
     QTest::addColumn<qint64>("logSize");
+    QTest::addColumn<QStringList>("written");
 
-    QTest::newRow("log already at the limit") << qint64(600);
-    QTest::newRow("limit reached within a line") << qint64(500);
+    QTest::newRow("log already at the limit") << qint64(600) << QStringList();
+    QTest::newRow("limit reached within a line") << qint64(500) << QStringList();
+    QTest::newRow("room for one line") << qint64(400) << QStringList { "a line of a sign-in" };
 }
 
 void TestProgramLog::failedWritesDropTheLine()
 {
     QFETCH(qint64, logSize);
+    QFETCH(QStringList, written);
 
     QVERIFY(QDir().mkpath(dataFolder()));
-    QVERIFY(writeFile(logPath(), QByteArray(int(logSize), 'o')));
+    const QByteArray before(int(logSize), 'o');
+    QVERIFY(writeFile(logPath(), before));
     LogWriterRun writer;
     writer.workingFolder = home.homePath();
-    // One block of 512 bytes, and the signal for going past it ignored, so
-    // that writes beyond it fail as on a full disk.
+    // One block of 512 bytes; the program itself keeps the signal for going
+    // past it from ending the program.
     writer.launcher = QStringList { QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-        QStringLiteral("ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"") };
+        QStringLiteral("ulimit -f 1 && exec \"$0\" \"$@\"") };
     QVERIFY2(writer.run({ QStringLiteral("I:a line of a sign-in"), QStringLiteral("I:and the next") }),
         writer.output.constData());
     QCOMPARE(writer.output.count("cannot be written"), 1);
-    QCOMPARE(readFileBytes(logPath()), QByteArray(int(logSize), 'o'));
+    const QByteArray log = readFileBytes(logPath());
+    QVERIFY(log.startsWith(before));
+    const QList<QByteArray> lines = log.mid(before.size()).split('\n');
+    QCOMPARE(lines.last(), QByteArray());
+    QCOMPARE(lines.size() - 1, written.size());
+    for (int index = 0; index < written.size(); ++index)
+        QVERIFY2(lines.at(index).endsWith(" INFO  Client - " + written.at(index).toUtf8()),
+            lines.at(index).constData());
 }
 
 QTEST_GUILESS_MAIN(TestProgramLog)

@@ -26,7 +26,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, SERVER_FOLDER)
 
 from keyblob import public_key_to_blob  # noqa: E402
-from make_seed import NORTH  # noqa: E402
+from make_seed import NORTH, STEPPE  # noqa: E402
 from certs import ensure_certificates  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
@@ -40,11 +40,11 @@ def sign(private_key, data):
 class DealerServer:
     """The server as a child process; stopped by its process id."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, *options):
         self.console_path = os.path.join(folder, "console.log")
         self.console = open(self.console_path, "w")
         self.process = subprocess.Popen(
-            [PYTHON, os.path.join(SERVER_FOLDER, "dealersim.py"), "--state", folder, "--watch-stdin"],
+            [PYTHON, os.path.join(SERVER_FOLDER, "dealersim.py"), "--state", folder, "--watch-stdin", *options],
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=self.console,
@@ -439,6 +439,99 @@ class TestDealerServer(unittest.TestCase):
             yield connection.getresponse()
         finally:
             connection.close()
+
+
+class TestKeptStore(unittest.TestCase):
+    """The store that --persist keeps in the state folder: read at the start,
+    written again after every change."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dealersim-store-")
+        self.store_path = os.path.join(self.folder, "store.json")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def start_and_stop(self):
+        """Starts the server over the folder and lets it stop at once."""
+        return subprocess.run(
+            [PYTHON, os.path.join(SERVER_FOLDER, "dealersim.py"), "--state", self.folder, "--persist", "--watch-stdin"],
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+            timeout=60,
+        )
+
+    def test_an_unusable_store_is_named_at_the_start(self):
+        with open(os.path.join(SERVER_FOLDER, "seed.json"), encoding="utf-8") as stream:
+            seed = json.load(stream)
+        without_operators = {name: value for name, value in seed.items() if name != "Operators"}
+        nameless_operator = json.loads(json.dumps(seed))
+        del nameless_operator["Operators"][0]["Login"]
+        stores = {
+            "cut off": json.dumps(seed)[:1000].encode(),
+            "not JSON": b"store",
+            "not an object": b"[]",
+            "a list missing": json.dumps(without_operators).encode(),
+            "a record incomplete": json.dumps(nameless_operator).encode(),
+            "not UTF-8": b'{"Dealers": ["\xff"]}',
+            "a folder": None,
+        }
+        for name, content in stores.items():
+            with self.subTest(name):
+                if os.path.isdir(self.store_path):
+                    os.rmdir(self.store_path)
+                elif os.path.lexists(self.store_path):
+                    os.unlink(self.store_path)
+                if content is None:
+                    os.mkdir(self.store_path)
+                else:
+                    with open(self.store_path, "wb") as stream:
+                        stream.write(content)
+                result = self.start_and_stop()
+                self.assertEqual(result.returncode, 3, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertNotIn("Traceback", result.stderr)
+                self.assertIn("the kept store %s cannot be used: " % self.store_path, result.stderr)
+                self.assertIn("Delete it, or move it away, to start afresh", result.stderr)
+
+    def test_a_save_writes_through_no_link(self):
+        victim = os.path.join(self.folder, "victim")
+        temporary = self.store_path + ".tmp"
+        in_the_way = {
+            "a link to a file": lambda: os.symlink(victim, temporary),
+            "a link to a missing file": lambda: os.symlink(os.path.join(self.folder, "made"), temporary),
+            "a file left by an earlier save": lambda: open(temporary, "w").close(),
+        }
+        server = DealerServer(self.folder, "--persist")
+        try:
+            for number, (name, put_in_the_way) in enumerate(in_the_way.items()):
+                with self.subTest(name):
+                    with open(victim, "w") as stream:
+                        stream.write("the victim\n")
+                    put_in_the_way()
+                    title = "Kept %d" % number
+                    self.change_title(server, title)
+                    self.assertEqual(read_bytes(victim), b"the victim\n")
+                    self.assertFalse(os.path.lexists(os.path.join(self.folder, "made")))
+                    self.assertFalse(os.path.lexists(temporary))
+                    self.assertFalse(os.path.islink(self.store_path))
+                    self.assertEqual(os.stat(self.store_path).st_mode & 0o777, 0o600)
+                    with open(self.store_path, encoding="utf-8") as stream:
+                        points = json.load(stream)["Points"]
+                    self.assertEqual(next(point for point in points if point["Id"] == 301)["Title"], title)
+        finally:
+            server.stop()
+
+    def change_title(self, server, title):
+        """Changes the title of point 301 as the operator of a dealer who signs nothing."""
+        body = json.dumps({"Iden": STEPPE, "Login": "steppe", "Password": "demo-steppe"}, separators=(",", ":")).encode()
+        status, reply = server.dealer("POST", "/api/v2/session", body, {"Content-Type": "application/json"})
+        self.assertEqual(status, 200, reply)
+        headers = {"Authorization": "Korvane " + json.loads(reply)["SessionKey"], "Content-Type": "application/json"}
+        body = json.dumps({"IsActive": True, "Title": title}, separators=(",", ":")).encode()
+        status, reply = server.dealer("PUT", "/api/v2/Points/301", body, headers)
+        self.assertEqual(status, 200, reply)
 
 
 def read_bytes(path):

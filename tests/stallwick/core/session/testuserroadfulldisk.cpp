@@ -70,9 +70,9 @@ void TestUserRoadFullDisk::initTestCase()
 {
     QVERIFY(home.isValid());
     QVERIFY(folder.isValid());
-    const SmallFileSystem probe(folder.filePath(QStringLiteral("probe")));
-    if (!probe.isMounted())
-        QSKIP(qPrintable(QStringLiteral("cannot run here: ") + probe.whyNot()));
+    const SmallFileSystem probe;
+    if (!probe.whyNot().isEmpty())
+        QSKIP(qPrintable(probe.whyNot()));
     // The program's look, for the pictures of the results.
     StallwickResources::applyLook();
     const QString seed = folder.filePath(QStringLiteral("seed.json"));
@@ -88,8 +88,8 @@ void TestUserRoadFullDisk::init()
     // The point's folder is the small file system; the user's folder is made
     // in it.
     disk = std::make_unique<SmallFileSystem>(
-        home.homePath() + QStringLiteral("/Stallwick/keys/p1_Kiosk_1"));
-    QVERIFY(disk->isMounted());
+        home.homePath() + QStringLiteral("/Stallwick/keys/p1_Kiosk_1"), "512k");
+    QVERIFY2(disk->whyNot().isEmpty(), qPrintable(disk->whyNot()));
     client = signedIn();
     QVERIFY(client);
     lists = watchLists(client.get());
@@ -111,8 +111,7 @@ void TestUserRoadFullDisk::cleanup()
     dialogs.reset();
     core.reset();
     client.reset();
-    if (disk)
-        QVERIFY(disk->unmount());
+    disk.reset();
 }
 
 QString TestUserRoadFullDisk::userFolder() const

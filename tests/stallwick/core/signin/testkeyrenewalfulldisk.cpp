@@ -9,7 +9,6 @@
 #include "testhome.h"
 #include "windowlook.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -44,12 +43,11 @@ private slots:
     void renewalOnAFullDisk();
 
 private:
-    QString keys() const { return folder.filePath(QStringLiteral("keys")); }
+    QString keys() const { return disk->filePath(QStringLiteral("keys")); }
     QString base() const { return keys() + QStringLiteral("/agent_oper1"); }
     NewLoginWindow *editableLoginWindow() const;
 
     TestHome home;
-    QTemporaryDir folder;
     DealerServer server;
     std::unique_ptr<SmallFileSystem> disk;
     std::unique_ptr<SignInStandIn> core;
@@ -61,10 +59,9 @@ private:
 void TestKeyRenewalFullDisk::initTestCase()
 {
     QVERIFY(home.isValid());
-    QVERIFY(folder.isValid());
-    const SmallFileSystem probe(folder.filePath(QStringLiteral("probe")));
-    if (!probe.isMounted())
-        QSKIP(qPrintable(QStringLiteral("cannot run here: ") + probe.whyNot()));
+    const SmallFileSystem probe;
+    if (!probe.whyNot().isEmpty())
+        QSKIP(qPrintable(probe.whyNot()));
     WindowLook::apply();
     QVERIFY2(server.start(), qPrintable(server.errorText()));
     QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
@@ -77,8 +74,9 @@ void TestKeyRenewalFullDisk::initTestCase()
 void TestKeyRenewalFullDisk::init()
 {
     server.control("POST", QStringLiteral("/reset"), QJsonObject());
-    disk = std::make_unique<SmallFileSystem>(keys());
-    QVERIFY(disk->isMounted());
+    disk = std::make_unique<SmallFileSystem>();
+    QVERIFY2(disk->whyNot().isEmpty(), qPrintable(disk->whyNot()));
+    QVERIFY(QDir().mkpath(keys()));
     QVERIFY(writeBytes(base() + ".private.key", oldPrivate));
     QVERIFY(writeBytes(base() + ".public.key", oldPublic));
     core = std::make_unique<SignInStandIn>(server, WindowLook::russian());
@@ -91,8 +89,7 @@ void TestKeyRenewalFullDisk::cleanup()
 {
     driver.reset();
     core.reset();
-    if (disk)
-        QVERIFY(disk->unmount());
+    disk.reset();
 }
 
 NewLoginWindow *TestKeyRenewalFullDisk::editableLoginWindow() const

@@ -1,5 +1,6 @@
 #include "stallwick/core/storage/accountmanager.h"
 
+#include "filesizelimit.h"
 #include "testhome.h"
 
 #include <QSettings>
@@ -58,6 +59,8 @@ private slots:
     void save_data();
     void save();
     void accountsSurviveRestart();
+    void unwrittenSaveKeepsTheSignIns_data();
+    void unwrittenSaveKeepsTheSignIns();
     void activeIndex_data();
     void activeIndex();
     void verificationTypeText_data();
@@ -88,6 +91,7 @@ void TestAccountManager::init()
     QVERIFY(home.isValid());
     store = openStore();
     store->clear();
+    store->sync();
 }
 
 void TestAccountManager::cleanup()
@@ -156,6 +160,38 @@ void TestAccountManager::accountsSurviveRestart()
     const AccountManager manager(store.get());
     QCOMPARE(describe(manager.accounts()), QStringList { "1000000001|anna|/k/a|sms" });
     QCOMPARE(manager.activeIndex(), 0);
+}
+
+void TestAccountManager::unwrittenSaveKeepsTheSignIns_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("writes cut") << true;
+    QTest::newRow("nothing written") << false;
+}
+
+// Writes that stop past a file size limit, as on a full disk: the save fails,
+// the file and the store keep the sign-ins remembered before, also after the
+// store's own sync at its end.
+void TestAccountManager::unwrittenSaveKeepsTheSignIns()
+{
+    QFETCH(bool, cut);
+    AccountManager(store.get()).save(makeAccount("1000000001", "anna", "/k/a"));
+    AccountManager(store.get()).save(makeAccount("1000000002", "boris", "/k/b"));
+    const QStringList remembered = describe(AccountManager(store.get()).accounts());
+    const QByteArray before = readFileBytes(store->fileName());
+    {
+        FileSizeLimit limit(cut ? before.size() : 0);
+        QVERIFY(limit.isActive());
+        AccountManager manager(store.get());
+        QVERIFY(!manager.save(makeAccount("1000000003", "clara", "/k/c")));
+        QCOMPARE(describe(manager.accounts()), remembered);
+        QCOMPARE(manager.activeIndex(), 1);
+        QCoreApplication::processEvents();
+        store.reset();
+    }
+    QCOMPARE(readFileBytes(openStore()->fileName()), before);
+    store = openStore();
+    QCOMPARE(describe(AccountManager(store.get()).accounts()), remembered);
 }
 
 void TestAccountManager::activeIndex_data()

@@ -2,11 +2,13 @@
 
 #include "stallwick/core/storage/secretprotector.h"
 #include "fifowatchdog.h"
+#include "filesizelimit.h"
 #include "testhome.h"
 
 #include <QDirIterator>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -51,6 +53,9 @@ private slots:
     void fifoInPlaceOfTheKeyFile();
     void endpointPort_data();
     void endpointPort();
+    void unwrittenChangeKeepsTheStore_data();
+    void unwrittenChangeKeepsTheStore();
+    void sameSizeChangesInARow();
 
 private:
     void restart();
@@ -210,7 +215,7 @@ void TestSettings::damagedKeyFileReplaced()
 // the save fails as a whole and the proxy stored before stays as it was.
 void TestSettings::unwritableKeyFileFailsTheSave()
 {
-    QVERIFY(settings->setProxy(sampleProxy()));
+    QCOMPARE(settings->setProxy(sampleProxy()), Settings::ProxySave::Saved);
     const QByteArray key = readFileBytes(settings->secretKeyFilePath());
     const QString storedPassword = store->value(QStringLiteral("proxy/pwd")).toString();
     QVERIFY(QFile::remove(settings->secretKeyFilePath()));
@@ -220,7 +225,7 @@ void TestSettings::unwritableKeyFileFailsTheSave()
     ProxySettings changed = sampleProxy();
     changed.host = QStringLiteral("other.example.test");
     changed.password = cyrillicPassword;
-    QVERIFY(!settings->setProxy(changed));
+    QCOMPARE(settings->setProxy(changed), Settings::ProxySave::KeyFileNotWritten);
     QVERIFY(saved.isEmpty());
     QCOMPARE(store->value(QStringLiteral("proxy/pwd")).toString(), storedPassword);
     QCOMPARE(settings->proxy().host, sampleProxy().host);
@@ -247,7 +252,7 @@ void TestSettings::emptyPasswordKeepsAnUnreadableOne_data()
 void TestSettings::emptyPasswordKeepsAnUnreadableOne()
 {
     QFETCH(bool, keyFileBack);
-    QVERIFY(settings->setProxy(sampleProxy()));
+    QCOMPARE(settings->setProxy(sampleProxy()), Settings::ProxySave::Saved);
     const QByteArray key = readFileBytes(settings->secretKeyFilePath());
     QVERIFY(QFile::remove(settings->secretKeyFilePath()));
     restart();
@@ -255,7 +260,7 @@ void TestSettings::emptyPasswordKeepsAnUnreadableOne()
     QCOMPARE(shown.password, QString());
 
     shown.host = QStringLiteral("other.example.test");
-    QVERIFY(settings->setProxy(shown));
+    QCOMPARE(settings->setProxy(shown), Settings::ProxySave::Saved);
     if (keyFileBack) {
         QFile keyFile(settings->secretKeyFilePath());
         QVERIFY(keyFile.open(QIODevice::WriteOnly) && keyFile.write(key) == key.size());
@@ -265,10 +270,10 @@ void TestSettings::emptyPasswordKeepsAnUnreadableOne()
     QTEST(settings->proxy().password, "expected");
 
     // A password that can be read is cleared when the operator clears it.
-    QVERIFY(settings->setProxy(sampleProxy()));
+    QCOMPARE(settings->setProxy(sampleProxy()), Settings::ProxySave::Saved);
     ProxySettings cleared = sampleProxy();
     cleared.password.clear();
-    QVERIFY(settings->setProxy(cleared));
+    QCOMPARE(settings->setProxy(cleared), Settings::ProxySave::Saved);
     restart();
     QCOMPARE(settings->proxy().password, QString());
     QCOMPARE(store->value(QStringLiteral("proxy/pwd")).toString(), QString());
@@ -281,13 +286,14 @@ void TestSettings::fifoInPlaceOfTheKeyFile()
     QCOMPARE(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0);
     store->setValue(
         QStringLiteral("proxy/pwd"), QStringLiteral("c29tZSBwcm90ZWN0ZWQgYnl0ZXMgaGVyZQ=="));
+    store->sync();
 
     ProxySettings read;
     QVERIFY(finishesWithoutWaitingOn(keyFile, [&] { read = settings->proxy(); }));
     QCOMPARE(read.password, QString());
-    bool saved = false;
+    Settings::ProxySave saved = Settings::ProxySave::FileNotWritten;
     QVERIFY(finishesWithoutWaitingOn(keyFile, [&] { saved = settings->setProxy(sampleProxy()); }));
-    QVERIFY(saved);
+    QCOMPARE(saved, Settings::ProxySave::Saved);
     QVERIFY(QFileInfo(keyFile).isFile());
     restart();
     QCOMPARE(settings->proxy().password, password);
@@ -311,6 +317,73 @@ void TestSettings::endpointPort()
 
     store->setValue(QStringLiteral("server/apiPort"), stored);
     QCOMPARE(settings->apiPort(), expected);
+}
+
+void TestSettings::unwrittenChangeKeepsTheStore_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("language, writes cut") << "language" << true;
+    QTest::newRow("proxy, writes cut") << "proxy" << true;
+    QTest::newRow("server, writes cut") << "server" << true;
+    QTest::newRow("language, nothing written") << "language" << false;
+    QTest::newRow("proxy, nothing written") << "proxy" << false;
+}
+
+// Writes that stop past a file size limit, as on a full disk: the change
+// fails, and the file and the store keep what they held, also after the
+// store's own sync at its end.
+void TestSettings::unwrittenChangeKeepsTheStore()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, cut);
+    QCOMPARE(settings->setProxy(sampleProxy()), Settings::ProxySave::Saved);
+    QVERIFY(settings->setApiHost(QStringLiteral("127.0.0.1")));
+    const QByteArray before = readFileBytes(store->fileName());
+    {
+        FileSizeLimit limit(cut ? before.size() : 0);
+        QVERIFY(limit.isActive());
+        ProxySettings longer = sampleProxy();
+        longer.host = QStringLiteral("proxy.in-a-longer-name.example.test");
+        if (change == QLatin1String("language"))
+            QVERIFY(!settings->setLanguage(QStringLiteral("ru")));
+        else if (change == QLatin1String("proxy"))
+            QCOMPARE(settings->setProxy(longer), Settings::ProxySave::FileNotWritten);
+        else
+            QVERIFY(!settings->setApiHost(QStringLiteral("dealer-api.in-a-longer-name.example.test")));
+        QCOMPARE(settings->language(), QStringLiteral("en"));
+        QCOMPARE(settings->proxy().host, sampleProxy().host);
+        QCOMPARE(settings->apiHost(), QStringLiteral("127.0.0.1"));
+        QCoreApplication::processEvents();
+        restart();
+    }
+    QCOMPARE(readFileBytes(store->fileName()), before);
+    QCOMPARE(settings->language(), QStringLiteral("en"));
+    QCOMPARE(settings->proxy().host, sampleProxy().host);
+    QCOMPARE(settings->proxy().password, password);
+    QCOMPARE(settings->apiHost(), QStringLiteral("127.0.0.1"));
+    const QStringList left = QFileInfo(store->fileName()).absoluteDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, (QStringList { QFileInfo(store->fileName()).fileName(),
+                       QFileInfo(settings->secretKeyFilePath()).fileName() }));
+}
+
+// The file rewritten to the same size again and again, faster than the file
+// system's clock moves (a store in memory, /dev/shm, where there is one): the
+// store reads every change.
+void TestSettings::sameSizeChangesInARow()
+{
+    const QString folder = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
+    QTemporaryDir fast(folder + QStringLiteral("/testsettings-XXXXXX"));
+    QVERIFY(fast.isValid());
+    QSettings fastStore(fast.filePath(QStringLiteral("store.conf")), QSettings::IniFormat);
+    Settings fastSettings(&fastStore, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        const QString language = i % 2 ? QStringLiteral("ru") : QStringLiteral("de");
+        QVERIFY(fastSettings.setLanguage(language));
+        QCOMPARE(fastSettings.language(), language);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -2,34 +2,14 @@
 
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/typenames.h"
+#include "filesizelimit.h"
+#include "sampleuser.h"
 #include "testhome.h"
 
-#include "platform/data/stagepoint.h"
 #include "platform/data/stageuser.h"
 
 #include <QTest>
 #include <QTextCodec>
-
-namespace {
-
-// A point and one of its users with the values the server stored.
-struct SampleUser
-{
-    SampleUser()
-        : point(105, QStringLiteral("Кафе Рябина"), true,
-            { "6900000100000", "Тверская", "Тверь", "Ленина", "5", "1" }, PointSerialType::Unset,
-            PointType::Cashin)
-        , user(&point, QStringLiteral("op7"), QStringLiteral("Анна Ли"), true,
-              SignatureType::RsaSha512)
-    {
-        user.password()->setValue(QStringLiteral("Секрет 1"));
-    }
-
-    StagePoint point;
-    StageUser user;
-};
-
-}
 
 class TestUserConfig : public QObject
 {
@@ -39,6 +19,9 @@ private slots:
     void init();
     void fileContent();
     void existingKeysStay();
+    void charactersOutsideTheCodePage();
+    void cutWriteKeepsTheFileBefore_data();
+    void cutWriteKeepsTheFileBefore();
     void address_data();
     void address();
     void typeNames_data();
@@ -96,16 +79,67 @@ void TestUserConfig::existingKeysStay()
     QVERIFY(QDir().mkpath(QFileInfo(configPath()).absolutePath()));
     QFile file(configPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[point]\nid=1\nserial=A1\n\n[other]\nkey=value\n");
+    file.write("[point]\nid=1\nserial=A1\n\n[other]\nkey=value\nnote=\xcf\xf0\xe8\xe2\xe5\xf2\n");
     file.close();
 
     SampleUser sample;
     QVERIFY(writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
     const QByteArray raw = readFileBytes(configPath());
     QVERIFY(raw.contains("serial=A1\n"));
-    QVERIFY(raw.contains("[other]\nkey=value\n"));
+    QVERIFY(raw.contains("[other]\nkey=value\nnote=\xcf\xf0\xe8\xe2\xe5\xf2\n"));
     QVERIFY(raw.contains("id=105\n"));
     QCOMPARE(modeOf(configPath()), ownerOnly());
+}
+
+// Characters that Windows-1251 lacks become "?" in the file, which is still
+// written: the file holds what the code page can hold.
+void TestUserConfig::charactersOutsideTheCodePage()
+{
+    SampleUser sample;
+    sample.user.login()->setValue(QStringLiteral("José😀"));
+    QVERIFY(writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
+    QVERIFY(readFileBytes(configPath()).contains("login=Jos??\n"));
+}
+
+void TestUserConfig::cutWriteKeepsTheFileBefore_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("no file before, writes cut") << QByteArray() << 160;
+    QTest::newRow("a file before, writes cut") << QByteArray("[point]\nid=1\nserial=A1\n") << 160;
+    QTest::newRow("a file before, nothing written") << QByteArray("[point]\nid=1\nserial=A1\n") << 0;
+}
+
+// Writes that stop past a file size limit, as on a full disk: the file before
+// stays as it was, or there is still none, and nothing is left beside it.
+void TestUserConfig::cutWriteKeepsTheFileBefore()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, limit);
+    const QDir folder = QFileInfo(configPath()).absoluteDir();
+    QVERIFY(QDir().mkpath(folder.path()));
+    if (!before.isEmpty()) {
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    }
+
+    SampleUser sample;
+    bool written = true;
+    {
+        FileSizeLimit sizeLimit(limit);
+        QVERIFY(sizeLimit.isActive());
+        written = writeUserConfig(&sample.user, "p.key", "s.key", configPath());
+    }
+    QVERIFY(!written);
+    QCOMPARE(QFileInfo::exists(configPath()), !before.isEmpty());
+    QCOMPARE(readFileBytes(configPath()), before);
+    const QStringList left = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, before.isEmpty() ? QStringList() : QStringList { "settings.ini" });
+
+    QVERIFY(writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
+    QVERIFY(readFileBytes(configPath()).endsWith("keyPublic=p.key\nlogin=op7\nname=\xc0\xed\xed\xe0 \xcb\xe8\n"
+                                                 "password=\xd1\xe5\xea\xf0\xe5\xf2 1\n"));
 }
 
 void TestUserConfig::address_data()

@@ -134,6 +134,12 @@ void TestUserFilesLocation::cleaning_data()
                                     << "_x";
     QTest::newRow("other Cyrillic letters of the code page") << "Ґанна Їжак"
                                                              << "Ґanna_Їzhak";
+    QTest::newRow("tab and new lines") << "Anna\tLi\r\nKiosk"
+                                       << "Anna_Li__Kiosk";
+    QTest::newRow("NUL, escape and DEL") << QString::fromLatin1("a\0b\x1b" "c\x7f", 6)
+                                         << "a_b_c_";
+    QTest::newRow("C1 controls") << QString::fromUtf8("a\u0085b\u0098c\u009f")
+                                 << "a_b_c_";
 }
 
 void TestUserFilesLocation::cleaning()
@@ -187,6 +193,10 @@ void TestUserFilesLocation::settingsNameTheFilesOnDisk_data()
                                 << "👍🏽";
     QTest::newRow("other Cyrillic letters of the code page") << "Київ"
                                                              << "Ґанна Їжак";
+    QTest::newRow("tab and new line") << "Kiosk\t7"
+                                      << "Anna\nLi";
+    QTest::newRow("a C1 control the code page lacks") << QString::fromUtf8("Kiosk\u0098")
+                                                      << QString::fromUtf8("Anna\u0098Li");
 }
 
 // The key files of a user as the user road writes them, and "settings.ini"

@@ -423,14 +423,17 @@ void TestSettingsWindow::endsWithItsButton()
 void TestSettingsWindow::saveFailureBelongsToTheWindow_data()
 {
     QTest::addColumn<bool>("otherWindowActive");
-    QTest::newRow("no window active") << false;
-    QTest::newRow("another window active") << true;
+    QTest::addColumn<bool>("settingsFile");
+    QTest::newRow("key file, no window active") << false << false;
+    QTest::newRow("key file, another window active") << true << false;
+    QTest::newRow("settings file, another window active") << true << true;
 }
 
 // The message opens over the settings, whichever window is active.
 void TestSettingsWindow::saveFailureBelongsToTheWindow()
 {
     QFETCH(bool, otherWindowActive);
+    QFETCH(bool, settingsFile);
     StoreFixture core;
     auto window = core.openWindow();
     window->show();
@@ -440,7 +443,10 @@ void TestSettingsWindow::saveFailureBelongsToTheWindow()
     FrameDriver::OwnedMessage message;
     FrameDriver::Watchdog watchdog;
     FrameDriver::noteOwnerOfNext<NewDialogWidget>(&message);
-    window->showSaveFailure(QStringLiteral("/nowhere/proxy.key"));
+    if (settingsFile)
+        window->showFileFailure(QStringLiteral("/nowhere/settings.conf"));
+    else
+        window->showSaveFailure(QStringLiteral("/nowhere/proxy.key"));
     QCOMPARE(message.title, QStringLiteral("Settings not saved"));
     QCOMPARE(message.owner.data(), window.get());
     QVERIFY(!watchdog.fired());
