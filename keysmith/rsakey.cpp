@@ -2,10 +2,10 @@
 
 #include "keysmith/generationstop.h"
 #include "keysmith/regularfile.h"
+#include "keysmith/wholefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/crypto.h>
 #include <openssl/decoder.h>
@@ -134,21 +134,6 @@ QByteArray readKeyFile(const QString &path)
     return bytes.size() == size ? bytes : QByteArray();
 }
 
-// Writes into a temporary file beside the target and renames it over the target only when every
-// byte is on disk, so that a failure never leaves a truncated or empty key file behind.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    file.write(bytes);
-    return file.commit();
-}
-
 EVP_PKEY *readRsaKey(const QByteArray &bytes, RsaKey::Format format, KeyReader reader)
 {
     Bio bio(BIO_new_mem_buf(bytes.constData(), bytes.size()));
@@ -229,7 +214,9 @@ bool RsaKey::savePrivateKey(Format format, const QString &path) const
 bool RsaKey::saveKey(Format format, const QString &path, bool isPublic) const
 {
     const QByteArray bytes = isPublic ? publicKeyData(format) : privateKeyData(format);
-    return !bytes.isEmpty() && writeFileAtomically(path, bytes, !isPublic);
+    return !bytes.isEmpty()
+        && writeWholeFile(
+            path, bytes, isPublic ? FileAccess::AsUmaskAllows : FileAccess::OwnerOnly);
 }
 
 QByteArray RsaKey::publicKeyData(Format format) const

@@ -1,9 +1,9 @@
 #include "keysmithtest/keysmithtest.h"
 
 #include "keysmith/rsakey.h"
+#include "keysmith/wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using Keysmith::RsaKey;
 
@@ -30,12 +30,6 @@ const HalfFile pemFiles[] = {
         "Error save PEM private key" },
     { RsaKey::Pem, true, "public.pem", "PEM public key save to %1", "Error save PEM public key" },
 };
-
-bool writeWhole(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 // Saves one half of the key to prefix + its file name; the line to log.
 QString saveHalf(const RsaKey *key, const HalfFile &half, const QString &prefix)
@@ -116,7 +110,7 @@ void KeysmithTest::sign(QString message, QString fileName, int keyId)
         emit log(QStringLiteral("Error sign"));
         return;
     }
-    if (writeWhole(fileName, signature))
+    if (Keysmith::writeWholeFile(fileName, signature, Keysmith::FileAccess::AsUmaskAllows))
         emit log(QStringLiteral("Sign save to file %1").arg(fileName));
     else
         emit log(QStringLiteral("Error save sign to file %1").arg(fileName));

@@ -312,6 +312,36 @@ bool NewBaseWidget::event(QEvent *event)
     return result;
 }
 
+void NewBaseWidget::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    placeButtonsAfterContent();
+}
+
+// The buttons are made before the content, and a content's fields are often
+// added later still, so the buttons stand before them in the Tab order. In a
+// window of its own Tab comes round to them after the last field. Inside
+// another window (a form over the main window) Tab comes round to the frame
+// itself first, and a frame whose focus goes to its first field hands it
+// there: its buttons would never get the focus. So they are moved behind the
+// content's last widget that takes the focus.
+void NewBaseWidget::placeButtonsAfterContent()
+{
+    if (!m_contentWidget)
+        return;
+    QWidget *last = nullptr;
+    for (QWidget *widget = nextInFocusChain(); widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() != Qt::NoFocus && m_contentWidget->isAncestorOf(widget))
+            last = widget;
+    }
+    if (!last)
+        return;
+    setTabOrder(last, m_pushButton);
+    setTabOrder(m_pushButton, m_pushButtonLeft);
+    setTabOrder(m_pushButtonLeft, m_pushButtonRight);
+}
+
 void NewBaseWidget::fitHeightToContent()
 {
     const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();

@@ -28,6 +28,10 @@ class QStackedWidget;
 // on the screen under the cursor: without a window manager it would open at
 // the screen's top-left corner. A window whose size its caller did not set
 // ends where its content ends, also when its content changes height.
+//
+// Tab goes through the content first, then to the main button and the side
+// buttons, also where the frame is part of another window and hands its
+// focus to its first field.
 class PANELRY_EXPORT NewBaseWidget : public QFrame
 {
     Q_OBJECT
@@ -88,6 +92,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     // The screen a window of its own opens on: the one under the cursor.
     QScreen *screenUnderCursor() const;
@@ -101,6 +106,7 @@ private:
     QHBoxLayout *setupBottomRow();
     void updateBottomRow();
     void fitHeightToContent();
+    void placeButtonsAfterContent();
     void dragHeader(QEvent *event);
     QMovie *waitMovie();
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace FormFields {
@@ -55,7 +56,7 @@ CheckBoxFieldView *check(const char *name)
 
 // The editor's frame holds the one label that shows the value; an edit
 // button beside it, a little apart from the text, shows there is something
-// to open, also while the value is empty.
+// to open, also while the value is empty, and takes the keyboard focus.
 LabelFieldView *link(const char *name)
 {
     LabelFieldView *field = named(new LabelFieldView, name);
@@ -76,6 +77,13 @@ LabelFieldView *link(const char *name)
     edit->setCursor(Qt::PointingHandCursor);
     frame->layout()->addWidget(edit);
     QObject::connect(edit, &QToolButton::clicked, field, &LabelFieldView::clicked);
+    // The keyboard reaches the field at its button: Space opens, as a click
+    // does, and Enter moves on as in the other fields.
+    field->setFocusProxy(edit);
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto *enter = new QShortcut(QKeySequence(key), edit, nullptr, nullptr, Qt::WidgetShortcut);
+        QObject::connect(enter, &QShortcut::activated, field, &AbstractFieldView::returnPressed);
+    }
     return field;
 }
 

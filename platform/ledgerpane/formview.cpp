@@ -86,6 +86,11 @@ FieldViewWatcher *FormView::watchField(AbstractFieldView *field, AbstractValidat
     return watcher;
 }
 
+void FormView::navigateField(AbstractFieldView *field)
+{
+    m_navigation->addFieldWatcher(new FieldViewWatcher(field, true, this));
+}
+
 void FormView::setFieldPresent(
     AbstractFieldView *field, FieldViewWatcher *watcher, bool present)
 {

@@ -19,7 +19,7 @@ class QVBoxLayout;
 // the other, a line for the error of the last request and the main button,
 // which is on while the fields are valid (and, when editing, changed).
 // Enter moves from field to field and, from the last valid one, presses the
-// main button.
+// main button; Tab goes through the fields to the main button.
 //
 // While its request runs the form waits: it takes no input, its main button
 // sends nothing and it cannot be closed. Closing otherwise is the owner's
@@ -48,9 +48,14 @@ signals:
 
 protected:
     // Adds the field under the others; a watcher joins the form's validity.
+    // A field is shown or hidden once added: shown before, it would open as
+    // a window of its own and take the keyboard from the program's window.
     void addField(AbstractFieldView *field);
     FieldViewWatcher *watchField(AbstractFieldView *field, AbstractValidator *validator,
         const QVariant &sourceValue = QVariant(), bool compare = false);
+    // Lets Enter in a field that has nothing to check (an option) move on
+    // as in the watched ones, so that Enter reaches the form's last field.
+    void navigateField(AbstractFieldView *field);
     FieldViewWatcherGroup *watchers() const { return m_watchers; }
     // Shows the field and lets its watcher judge it, or hides it and lets
     // its watcher pass it.

@@ -57,8 +57,8 @@ void PointView::buildFields(bool addressIgnored)
 {
     m_fieldNumber = FormFields::readOnlyLine("fieldNumber");
     m_fieldNumber->setValue(m_point->id()->value());
-    m_fieldNumber->setVisible(!m_isNew);
     addField(m_fieldNumber);
+    m_fieldNumber->setVisible(!m_isNew);
 
     m_fieldTitle = FormFields::line("fieldTitle");
     m_fieldTitle->setValue(m_point->title()->value());
@@ -80,8 +80,8 @@ void PointView::buildFields(bool addressIgnored)
 
     m_fieldActive = FormFields::check("fieldActive");
     m_fieldActive->setValue(m_point->active()->value());
-    m_fieldActive->setVisible(!m_isNew);
     addField(m_fieldActive);
+    m_fieldActive->setVisible(!m_isNew);
     if (!m_isNew)
         watchField(m_fieldActive, nullptr, checkValue(m_point->active()->value()), true);
 

@@ -77,8 +77,8 @@ void UserView::buildFields(bool switchActive)
     const bool active = m_user->active()->value();
     m_fieldActive = FormFields::check("fieldActive");
     m_fieldActive->setValue(switchActive ? !active : active);
-    m_fieldActive->setVisible(!m_isNew);
     addField(m_fieldActive);
+    m_fieldActive->setVisible(!m_isNew);
     if (!m_isNew)
         watchField(m_fieldActive, nullptr, checkValue(active), true);
 
@@ -134,6 +134,7 @@ void UserView::addOptions()
     for (CheckBoxFieldView *option :
         { m_fieldGenerateKey, m_fieldQrCode, m_fieldConfig, m_fieldSmartCard }) {
         addField(option);
+        navigateField(option);
         connect(option, &AbstractFieldView::changed, this, &UserView::updateOptions);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "keysmith/generationstop.h"
 
+#include "filesizelimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +138,8 @@ private slots:
     void saveToMissingFolderFails();
     void failedSaveKeepsExistingFile_data();
     void failedSaveKeepsExistingFile();
+    void saveWithoutRoomKeepsExistingFile_data();
+    void saveWithoutRoomKeepsExistingFile();
     void savedFileModes_data();
     void savedFileModes();
     void unicodePathsRoundTrip_data();
@@ -583,6 +587,51 @@ void TestRsaKey::failedSaveKeepsExistingFile()
     QVERIFY(!saved->saveKey(format, fresh, isPublic));
     QCOMPARE(fileContent(existing), previous);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "existing.private.pem" });
+}
+
+void TestRsaKey::saveWithoutRoomKeepsExistingFile_data()
+{
+    QTest::addColumn<RsaKey::Format>("format");
+    QTest::addColumn<bool>("isPublic");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QStringList>("readOptions");
+
+    const QStringList blob { "-inform", "MSBLOB" };
+    const QStringList publicBlob { "-pubin", "-inform", "MSBLOB" };
+    QTest::newRow("private BLOB, no room") << RsaKey::Blob << false << 1024 << 0 << blob;
+    QTest::newRow("private BLOB, room for part") << RsaKey::Blob << false << 1024 << 500 << blob;
+    QTest::newRow("public BLOB, room for part") << RsaKey::Blob << true << 1024 << 100 << publicBlob;
+    QTest::newRow("private PEM, 4096 bits, room for part")
+        << RsaKey::Pem << false << 4096 << 3000 << QStringList();
+}
+
+// A key that does not fit on the disk is not reported saved, and the key file that was there is
+// still the earlier key, byte for byte.
+void TestRsaKey::saveWithoutRoomKeepsExistingFile()
+{
+    QFETCH(RsaKey::Format, format);
+    QFETCH(bool, isPublic);
+    QFETCH(int, bits);
+    QFETCH(int, room);
+    QFETCH(QStringList, readOptions);
+
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(format == RsaKey::Pem ? QStringLiteral("key.pem")
+                                                            : QStringLiteral("key.blob"));
+    QVERIFY(m_otherKey->saveKey(format, file, isPublic));
+    const QByteArray earlier = fileContent(file);
+    bool saved = true;
+    {
+        const FileSizeLimit limit { rlim_t(room) };
+        QVERIFY(limit.isActive());
+        saved = key(bits)->saveKey(format, file, isPublic);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(fileContent(file), earlier);
+    QCOMPARE(modulusOf(file, readOptions), modulusOf(otherPrivatePem(), {}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QFileInfo(file).fileName() });
 }
 
 void TestRsaKey::savedFileModes_data()

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "inspectordriver.h"
 #include "keysmithtest/keysmithtest.h"
 #include "testhome.h"
@@ -42,6 +43,7 @@ private slots:
     void savedFilesAreOneKeyOpensslAccepts();
     void printedKeysAreThePemFiles();
     void signatureAgreesWithOpenssl();
+    void signatureThatCannotBeSaved_data();
     void signatureThatCannotBeSaved();
     void publicBlobKey();
 
@@ -238,13 +240,38 @@ void TestKeysmithTest::signatureAgreesWithOpenssl()
     QCOMPARE(lastEntry(), QStringLiteral("No verify"));
 }
 
+void TestKeysmithTest::signatureThatCannotBeSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<int>("room");
+
+    QTest::newRow("missing folder") << "missing/folder.sig" << QByteArray() << 1024 * 1024;
+    // A signature of a 1024-bit key has 128 bytes.
+    QTest::newRow("room for part, over an earlier signature")
+        << "kept.sig" << QByteArray("an earlier signature") << 64;
+}
+
+// Nothing is reported saved that is not whole, and an earlier file stays.
 void TestKeysmithTest::signatureThatCannotBeSaved()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, earlier);
+    QFETCH(int, room);
+
     run("generate");
-    const QString signature = folder.path() + "/missing/folder.sig";
-    QVERIFY(run("sign", { "abc", signature, "1" }));
+    const QString signature = folder.path() + '/' + name;
+    if (!earlier.isEmpty())
+        QVERIFY(writeBytes(signature, earlier));
+    {
+        const FileSizeLimit limit { rlim_t(room) };
+        QVERIFY(limit.isActive());
+        QVERIFY(run("sign", { "abc", signature, "1" }));
+    }
     QCOMPARE(lastEntry(), QStringLiteral("Error save sign to file %1").arg(signature));
-    QVERIFY(!QFile::exists(signature));
+    QCOMPARE(QFile::exists(signature), !earlier.isEmpty());
+    if (!earlier.isEmpty())
+        QCOMPARE(readFileBytes(signature), earlier);
 }
 
 void TestKeysmithTest::publicBlobKey()

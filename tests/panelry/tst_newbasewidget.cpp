@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -41,6 +42,8 @@ private slots:
     void escEmitsCloseClicked();
     void enterOnMainButtonEmitsOnce_data();
     void enterOnMainButtonEmitsOnce();
+    void tabReachesTheButtonsAfterTheContent_data();
+    void tabReachesTheButtonsAfterTheContent();
     void buttonsRelayTheirClicks();
     void headerDragMovesTheWindow_data();
     void headerDragMovesTheWindow();
@@ -120,6 +123,65 @@ void TestNewBaseWidget::enterOnMainButtonEmitsOnce()
 
     QTest::keyClick(main, Qt::Key(key));
     QCOMPARE(clicked.count(), 1);
+}
+
+// Tab goes through the content's fields, added after the frame was built,
+// then to the main button and the side buttons. A frame inside another
+// window (a form over the main window) whose focus goes to its first field
+// is where Tab used to skip the buttons.
+void TestNewBaseWidget::tabReachesTheButtonsAfterTheContent_data()
+{
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<bool>("sideButtons");
+    QTest::newRow("window of its own, side buttons shown") << false << true;
+    QTest::newRow("inside another window") << true << false;
+    QTest::newRow("inside another window, side buttons shown") << true << true;
+}
+
+void TestNewBaseWidget::tabReachesTheButtonsAfterTheContent()
+{
+    QFETCH(bool, inside);
+    QFETCH(bool, sideButtons);
+    QWidget host;
+    // Switched off, as the main window is under a form.
+    auto *before = new QLineEdit(&host);
+    before->setEnabled(false);
+    auto *frame = new NewBaseWidget;
+    auto *content = new QWidget;
+    frame->setContentWidget(content);
+    auto *layout = new QVBoxLayout(content);
+    for (const char *name : { "first", "second" }) {
+        auto *field = new QLineEdit;
+        field->setObjectName(QLatin1String(name));
+        layout->addWidget(field);
+    }
+    auto *first = content->findChild<QLineEdit *>(QStringLiteral("first"));
+    // As a form hands its focus to its first field.
+    if (inside)
+        frame->setFocusProxy(first);
+    frame->setLeftButtonVisible(sideButtons);
+    frame->setRightButtonVisible(sideButtons);
+    QWidget *window = frame;
+    if (inside) {
+        (new QVBoxLayout(&host))->addWidget(frame);
+        window = &host;
+    }
+    window->show();
+    QVERIFY(FrameDriver::activate(window));
+    first->setFocus();
+
+    QStringList expected { QStringLiteral("second"), QStringLiteral("pushButton") };
+    if (sideButtons)
+        expected << QStringLiteral("pushButtonLeft") << QStringLiteral("pushButtonRight");
+    expected << QStringLiteral("first");
+    QStringList reached;
+    for (int step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, expected);
+    if (!inside)
+        delete frame;
 }
 
 void TestNewBaseWidget::buttonsRelayTheirClicks()

@@ -224,6 +224,7 @@ void NewMainWindow::setCentralWidget(QWidget *widget, bool deleteOnRemove)
 {
     if (!m_overlay->isVisible() && widget)
         coverWithOverlay();
+    m_formShown = widget != nullptr;
     setListEnabled(!widget);
     if (!widget) {
         m_settleTimer->stop();
@@ -257,11 +258,14 @@ void NewMainWindow::coverWithOverlay()
 
 // While the window is being resized the overlay stretches the blurred
 // picture it has; the window is grabbed and blurred afresh once, when the
-// resizing has stopped.
+// resizing has stopped. An overlay that is closing keeps covering the
+// window until its animation ends, and the list it uncovers then is the one
+// the close switched on: it stays shown, and no new picture is taken.
 void NewMainWindow::stretchOverlay(const QSize &size)
 {
-    // The list is not laid out anew at every step under the overlay.
-    m_frameContent->hide();
+    // The list is not laid out anew at every step under a shown form.
+    if (m_formShown)
+        m_frameContent->hide();
     const qreal ratio = devicePixelRatioF();
     m_overlay->setBackground(WindowBlur::stretched(m_blurredPicture, size * ratio, ratio));
     m_overlay->setFixedSize(size);
@@ -272,7 +276,7 @@ void NewMainWindow::stretchOverlay(const QSize &size)
 // with the list switched on.
 void NewMainWindow::onResizeSettled()
 {
-    if (!m_overlay->isVisible())
+    if (!m_overlay->isVisible() || !m_formShown)
         return;
     setListEnabled(true);
     coverWithOverlay();

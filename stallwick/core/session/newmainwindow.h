@@ -97,6 +97,8 @@ private:
 
     QList<QShortcut *> m_shortcuts;
     AnimatonSliderWidget *m_overlay = nullptr;
+    // A widget is shown in the overlay; false also while the overlay closes.
+    bool m_formShown = false;
     QImage m_blurredPicture;
     QTimer *m_settleTimer = nullptr;
     FocusKeeper m_focusKeeper;

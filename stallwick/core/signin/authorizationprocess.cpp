@@ -3,6 +3,7 @@
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/keymanager.h"
 #include "stallwick/core/storage/sameoperator.h"
+#include "stallwick/core/signin/keyfiledialog.h"
 #include "stallwick/core/signin/newloginwindow.h"
 #include "stallwick/core/windows/settingswindow.h"
 
@@ -182,7 +183,7 @@ QString AuthorizationProcess::selectKeySavePath(const QString &startPath)
 {
     // Over the sign-in window it belongs to, which waits disabled meanwhile:
     // the dialog, a window of its own, is enabled by itself.
-    QFileDialog dialog(currentWidget, tr("Save private key"), startPath, QStringLiteral("*.key"));
+    KeyFileDialog dialog(currentWidget, tr("Save private key"), startPath, QStringLiteral("*.key"));
     dialog.setEnabled(true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

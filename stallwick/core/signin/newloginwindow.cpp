@@ -1,5 +1,6 @@
 #include "stallwick/core/signin/newloginwindow.h"
 
+#include "stallwick/core/signin/keyfiledialog.h"
 #include "stallwick/core/signin/verificationtypefieldadditionview.h"
 #include "stallwick/core/signin/verificationtypefieldvalidator.h"
 
@@ -332,7 +333,7 @@ void NewLoginWindow::onGroupStateChanged2(FieldViewWatcherGroup::State state)
 
 void NewLoginWindow::onOpenKeyClicked()
 {
-    QFileDialog dialog(this, tr("Select operator key"), keyStartFolder(keyPath()),
+    KeyFileDialog dialog(this, tr("Select operator key"), keyStartFolder(keyPath()),
         tr("Private key (*private.key)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

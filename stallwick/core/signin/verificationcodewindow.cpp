@@ -33,7 +33,6 @@ VerificationCodeWindow::VerificationCodeWindow(const QString &phone, QWidget *pa
     onCodeWatcherStateChanged(watcher->state());
     setLeftButtonVisible(false);
     setRightButtonVisible(false);
-    setEscCloseEnabled(false);
     setContentWidget(fieldViewList);
     setMinimumWidth(700);
     codeFieldView->setFocus();

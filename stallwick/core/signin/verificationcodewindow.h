@@ -6,7 +6,8 @@
 class LineEditInputFieldView;
 
 // Asks for the one-time code that the server sent to the operator's phone.
-// "Continue" is enabled while a code is typed.
+// "Continue" is enabled while a code is typed; Esc, like the close button,
+// gives up the code.
 class VerificationCodeWindow : public NewBaseWidget
 {
     Q_OBJECT

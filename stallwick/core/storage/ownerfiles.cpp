@@ -1,8 +1,9 @@
 #include "stallwick/core/storage/ownerfiles.h"
 
+#include "keysmith/wholefile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -29,15 +30,7 @@ QString resolvedPath(const QString &path)
 
 bool writeOwnerOnlyFile(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!file.setPermissions(ownerOnly) || file.write(data) != data.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return Keysmith::writeWholeFile(path, data, Keysmith::FileAccess::OwnerOnly);
 }
 
 bool makeOwnerOnlyPath(const QString &folder)

@@ -11,8 +11,9 @@
 // Files and folders that hold secrets (keys, passwords) are readable by their
 // owner only.
 
-// Writes data to path atomically, mode 0600: an existing file is replaced only
-// once the new content is complete.
+// Writes data to path whole, mode 0600: true only when every byte is on disk.
+// On failure path is left as it was; an existing file is never replaced by an
+// empty or cut one.
 bool writeOwnerOnlyFile(const QString &path, const QByteArray &data);
 
 // Creates the folder and every missing parent, each new one with mode 0700.

@@ -12,10 +12,14 @@
 #include "screenpicture.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
+#include "platform/ledgerpane/pointview.h"
+#include "platform/ledgerpane/userview.h"
+
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/paginatorwidget.h"
 
 #include <QCloseEvent>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSslConfiguration>
@@ -112,6 +116,61 @@ bool signInAfterSessionEnd()
         && !mainWindow();
 }
 
+// The body of the last request with that method whose path ends in path, as
+// the server received it; empty when there was none.
+QJsonObject sentBody(DealerServer &server, int mark, const char *method, const QString &path)
+{
+    QJsonObject body;
+    const QList<QJsonObject> requests = server.requestsSince(mark);
+    for (const QJsonObject &request : requests) {
+        const QByteArray text = request.value(QStringLiteral("body")).toString().toUtf8();
+        if (request.value(QStringLiteral("method")).toString() == QLatin1String(method)
+            && request.value(QStringLiteral("path")).toString().endsWith(path))
+            body = QJsonDocument::fromJson(text).object();
+    }
+    return body;
+}
+
+// A form of the list shown over the main window, with the keyboard in it.
+template<class Form> bool keyboardInForm()
+{
+    NewMainWindow *window = mainWindow();
+    auto *form = window ? window->findChild<Form *>() : nullptr;
+    return form && form->isVisible() && form->isAncestorOf(QApplication::focusWidget());
+}
+
+// The overlay closing after a form was saved: no form in it any more, its
+// picture still over the window.
+bool formClosing()
+{
+    NewMainWindow *window = mainWindow();
+    const QString name = QStringLiteral("AnimatonSliderWidget");
+    auto *overlay = window ? window->findChild<QWidget *>(name) : nullptr;
+    if (!overlay || !overlay->isVisible())
+        return false;
+    const auto forms = overlay->findChildren<FormView *>();
+    for (FormView *form : forms) {
+        if (form->isVisible())
+            return false;
+    }
+    return true;
+}
+
+// The remembered key operator signs in with keys alone: the password typed
+// into the sign-in window, which has the keyboard, and Enter.
+void signInByKeys(ProgramScript &script)
+{
+    script.waitFor(QStringLiteral("the sign-in window with the keyboard"),
+        [] {
+            return editableSignIn(QStringLiteral("oper1"))
+                && QGuiApplication::focusWindow() == loginWindow()->windowHandle();
+        },
+        [] {
+            typeKeys(QString::fromLatin1(keyPassword));
+            pressKey(Qt::Key_Return);
+        });
+}
+
 QJsonObject pageFault(const QJsonObject &action)
 {
     return QJsonObject { { QStringLiteral("method"), QStringLiteral("GET") },
@@ -156,6 +215,7 @@ private slots:
     void sessionEndWhileASessionDialogWaits();
     void sessionEndDuringACardSequence();
     void keyboardAlone();
+    void formsSavedFromTheKeyboard();
     void framesOnScreen();
 
 private:
@@ -410,15 +470,7 @@ void TestProgramRun::keyboardAlone()
         return pages == expected;
     };
     ProgramScript script;
-    script.waitFor(QStringLiteral("the sign-in window with the keyboard"),
-        [] {
-            return editableSignIn(QStringLiteral("oper1"))
-                && QGuiApplication::focusWindow() == loginWindow()->windowHandle();
-        },
-        [] {
-            typeKeys(QString::fromLatin1(keyPassword));
-            pressKey(Qt::Key_Return);
-        });
+    signInByKeys(script);
     script.waitFor(QStringLiteral("the main window with the keyboard in its search box"),
         [] { return mainWindowAtFirstPage() && keyboardInSearchBox(); },
         [] {
@@ -470,6 +522,103 @@ void TestProgramRun::keyboardAlone()
     QVERIFY2(script.run() == 0, qPrintable(script.failure + QStringLiteral(": ") + pages.join(" | ")));
     // The Esc presses asked for nothing.
     QCOMPARE(pageRequests(server, mark).size(), 5);
+}
+
+// A point and a user changed and saved with keys alone: Enter on the list
+// opens the form, Enter goes from field to field, over the check boxes and
+// the address, and saves from the last one. The window manager resizes the
+// main window as a form closes; the list is then as usable as before.
+void TestProgramRun::formsSavedFromTheKeyboard()
+{
+    QVERIFY(rememberKeyOperator(home.homePath()));
+    const int mark = server.requestMark();
+    const auto listHasTheKeyboard = [] {
+        return !formClosing() && keyboardIn([](QWidget *focus) {
+            auto *list = mainWindow()->findChild<QFrame *>(QStringLiteral("frameContent"));
+            return focus && list->isVisible() && list->isEnabled() && list->isAncestorOf(focus);
+        });
+    };
+    const auto enterTimes = [](int times) {
+        for (int i = 0; i < times; ++i)
+            pressKey(Qt::Key_Return);
+    };
+    ProgramScript script;
+    signInByKeys(script);
+    script.waitFor(QStringLiteral("the main window with the keyboard in its search box"),
+        [] { return mainWindowAtFirstPage() && keyboardInSearchBox(); },
+        [] {
+            // To the list, its first point, and open it.
+            pressKey(Qt::Key_Escape);
+            pressKey(Qt::Key_Return);
+        });
+    script.waitFor(QStringLiteral("the point form with the keyboard in its title"),
+        keyboardInForm<PointView>,
+        [&enterTimes] {
+            pressKey(Qt::Key_End);
+            typeKeys(QStringLiteral(" 2"));
+            // Title, Active: to the address.
+            enterTimes(2);
+        });
+    script.waitFor(QStringLiteral("the keyboard at the address's pencil button"),
+        [] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QLatin1String("toolButtonEdit");
+        },
+        [&enterTimes] {
+            saveScreenshot(mainWindow(), QStringLiteral("program_pointform_keyboard.png"));
+            // The address, the device link: saved.
+            enterTimes(2);
+        });
+    script.waitFor(QStringLiteral("the point form closing"), formClosing, [] {
+        QWidget *window = mainWindow();
+        window->resize(window->size() - QSize(120, 80));
+    });
+    script.waitFor(QStringLiteral("the list with the keyboard after the point form"),
+        listHasTheKeyboard,
+        [] {
+            // The point's first user.
+            pressKey(Qt::Key_Down);
+            pressKey(Qt::Key_Return);
+        });
+    script.waitFor(QStringLiteral("the user form with the keyboard in its name"),
+        keyboardInForm<UserView>,
+        [&enterTimes] {
+            // Name, kind, password: to Active, switched off.
+            for (int i = 0; i < 3; ++i)
+                pressKey(Qt::Key_Tab);
+            pressKey(Qt::Key_Space);
+            // Active, new keys, the settings file: to the card.
+            enterTimes(3);
+        });
+    script.waitFor(QStringLiteral("the keyboard on the user form's last check box"),
+        [] {
+            QWidget *focus = QApplication::focusWidget();
+            auto *card = mainWindow()->findChild<QWidget *>(QStringLiteral("fieldSmartCard"));
+            return focus && card && card->isAncestorOf(focus);
+        },
+        [] {
+            saveScreenshot(mainWindow(), QStringLiteral("program_userform_keyboard.png"));
+            pressKey(Qt::Key_Return);
+        });
+    script.waitFor(QStringLiteral("the user form closing"), formClosing, [] {
+        QWidget *window = mainWindow();
+        window->resize(window->size() + QSize(120, 80));
+    });
+    script.waitFor(QStringLiteral("the list with the keyboard after the user form"),
+        listHasTheKeyboard,
+        [] {
+            saveScreenshot(mainWindow(), QStringLiteral("program_after_forms_keyboard.png"));
+            closeByWindowSystem(mainWindow());
+        });
+    QVERIFY2(script.run() == 0, qPrintable(script.failure));
+
+    const QJsonObject point = sentBody(server, mark, "PUT", QStringLiteral("/Points/1"));
+    QCOMPARE(point.value(QStringLiteral("Title")).toString(), QStringLiteral("Офис, точка 1 2"));
+    QCOMPARE(point.value(QStringLiteral("IsActive")).toBool(), true);
+    const QJsonObject user
+        = sentBody(server, mark, "PUT", QStringLiteral("/Points/1/Users/kassa1_1"));
+    QCOMPARE(user.value(QStringLiteral("IsActive")), QJsonValue(false));
+    QCOMPARE(user.value(QStringLiteral("Name")).toString(), QStringLiteral("Петров Иван"));
 }
 
 // The update dialog opens centred on the screen, the sign-in error over the

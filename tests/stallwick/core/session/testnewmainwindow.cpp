@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSequentialAnimationGroup>
 #include <QShortcut>
 #include <QToolButton>
 #include <QtTest>
@@ -38,6 +39,8 @@ private slots:
     void buttonsVisibility();
     void resizeRecoversWithNewPicture();
     void resizedOverlaySettlesOnAFreshPicture();
+    void resizeWhileClosing_data();
+    void resizeWhileClosing();
     void closingOverlayFocusesList();
     void textsFollowLanguage();
     void formInOverlayIsDeletedOnce_data();
@@ -304,6 +307,61 @@ void TestNewMainWindow::resizedOverlaySettlesOnAFreshPicture()
     QTRY_COMPARE(overlay->grab().toImage(), fresh);
     QVERIFY(form.hasFocus());
     closeOverlay();
+}
+
+// A window manager may resize the window at any moment of the overlay's
+// closing animation (450 ms), before or after the resize has settled
+// (150 ms). Whenever it comes, the window after the close is the one a
+// window of that size without any overlay shows: list, header and paginator
+// on and shown, the shortcuts working.
+void TestNewMainWindow::resizeWhileClosing_data()
+{
+    QTest::addColumn<int>("remainingMs");
+    QTest::newRow("as the close starts") << 450;
+    QTest::newRow("midway, settled before the end") << 250;
+    QTest::newRow("near the end, settled after it") << 40;
+}
+
+void TestNewMainWindow::resizeWhileClosing()
+{
+    QFETCH(int, remainingMs);
+
+    const QSize maximised(1000, 700);
+    m_window->resize(maximised);
+    QTRY_COMPARE(m_window->size(), maximised);
+    m_content->setFocus();
+    const QImage neverCovered = m_window->grab().toImage();
+    m_window->resize(800, 600);
+    QTRY_COMPARE(m_window->size(), QSize(800, 600));
+
+    openOverlay();
+    auto *overlay = m_window->findChild<QWidget *>(QStringLiteral("AnimatonSliderWidget"));
+    auto *animation = overlay->findChild<QSequentialAnimationGroup *>();
+    m_window->setCentralWidget(nullptr, false);
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    // The close runs backwards: its time is what is left of it.
+    animation->pause();
+    animation->setCurrentTime(remainingMs);
+    m_window->resize(maximised);
+    QTRY_COMPARE(m_window->size(), maximised);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->size(), maximised);
+    animation->resume();
+    QTRY_VERIFY(!overlay->isVisible());
+    // Past the settling of the resize, whichever came last.
+    QTest::qWait(300);
+
+    for (const char *name : { "frameHeader", "frameContent", "frameBottom" }) {
+        auto *frame = m_window->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(frame->isEnabled() && frame->isVisible(), name);
+    }
+    for (QShortcut *shortcut : m_window->findChildren<QShortcut *>())
+        QVERIFY2(shortcut->isEnabled(), qPrintable(shortcut->key().toString()));
+    QSignalSpy added(m_window, &NewMainWindow::addPointClicked);
+    QTest::keyClick(m_content, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_content));
+    QCOMPARE(m_window->grab().toImage(), neverCovered);
 }
 
 void TestNewMainWindow::closingOverlayFocusesList()

@@ -1,8 +1,10 @@
 #include "dealerserver.h"
+#include "filesizelimit.h"
 #include "framedriver.h"
 #include "restclienttestsupport.h"
 #include "sessiontestsupport.h"
 #include "testhome.h"
+#include "userroadoutcome.h"
 
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/session/session.h"
@@ -35,6 +37,8 @@
 
 using namespace RestClientTestSupport;
 using namespace SessionTestSupport;
+using UserRoadOutcome::contentsOf;
+using UserRoadOutcome::filesIn;
 
 namespace {
 
@@ -74,13 +78,6 @@ QString firstHref(const QString &html)
         }
     }
     return QString();
-}
-
-QStringList filesIn(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::Files);
-    names.sort();
-    return names;
 }
 
 QString keyBits(const QString &privateKeyPath)
@@ -129,6 +126,8 @@ private slots:
     void failedKeyUpdateKeepsTheOldKeys_data();
     void failedKeyUpdateKeepsTheOldKeys();
     void keysFolderRefused();
+    void roomRunsOut_data();
+    void roomRunsOut();
     void expiryAfterKeyGeneration();
     void deletedDuringGeneration();
     void sessionEndsDuringGeneration_data();
@@ -254,12 +253,7 @@ QString TestSessionUserRoad::pointFolder(int pointId) const
 
 QList<QJsonObject> TestSessionUserRoad::userRequests(int mark)
 {
-    QList<QJsonObject> found;
-    for (const QJsonObject &entry : server.requestsSince(mark)) {
-        if (entry.value("path").toString().contains(QLatin1String("/Users")))
-            found.append(entry);
-    }
-    return found;
+    return UserRoadOutcome::userRequests(server, mark);
 }
 
 bool TestSessionUserRoad::waitForResult(QSignalSpy &announced, UserView *form)
@@ -622,6 +616,86 @@ void TestSessionUserRoad::keysFolderRefused()
     QCOMPARE(dialogs.seen.at(0).text, QStringLiteral("Can't write key to file"));
     QVERIFY(form->isVisible());
     QCOMPARE(userRequests(mark).size(), 0);
+}
+
+void TestSessionUserRoad::roomRunsOut_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("keysWritten");
+
+    // A 1024-bit key: 596 bytes in the private key BLOB, about 890 in the
+    // private PEM; the QR image is larger than 1 KiB.
+    QTest::newRow("create, no room") << false << 0 << false;
+    QTest::newRow("create, room for the key BLOBs only") << false << 700 << false;
+    QTest::newRow("create, room for the keys, not the QR image") << false << 1024 << true;
+    QTest::newRow("edit, no room") << true << 0 << false;
+    QTest::newRow("edit, room for the key BLOBs only") << true << 700 << false;
+    QTest::newRow("edit, room for the keys, not the QR image") << true << 1024 << true;
+}
+
+// Files larger than the room left fail as on a full disk. A key that could
+// not be written whole is never sent, and the files of an earlier key stay
+// byte for byte; a QR image that could not be written is named in the
+// result, never reported saved.
+void TestSessionUserRoad::roomRunsOut()
+{
+    QFETCH(bool, edit);
+    QFETCH(int, room);
+    QFETCH(bool, keysWritten);
+
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
+    const QString base = userFolder + QStringLiteral("/uop7_Anna_Li");
+    const QString qrPath = base + QStringLiteral("_QR.png");
+    DialogWatch dialogs;
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true, false, true });
+    QMap<QString, QByteArray> before;
+    if (edit) {
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+        before = contentsOf(userFolder);
+        QCOMPARE(before.size(), 5);
+        form = openUserForm(CapiPoint, 0);
+        QVERIFY(form);
+        announced.clear();
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldQrCode"))->setValue(true);
+    }
+    const int mark = server.requestMark();
+    const int seen = dialogs.seen.size();
+    {
+        const FileSizeLimit limit { rlim_t(room) };
+        QVERIFY(limit.isActive());
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+    }
+
+    QCOMPARE(dialogs.seen.size(), seen + 1);
+    const SeenDialog &result = dialogs.seen.last();
+    QVERIFY(result.isError);
+    if (!keysWritten) {
+        QCOMPARE(result.title, QStringLiteral("Error create a new keys"));
+        QCOMPARE(result.text, QStringLiteral("Can't write key to file"));
+        QCOMPARE(userRequests(mark).size(), 0);
+        QCOMPARE(contentsOf(userFolder), before);
+        return;
+    }
+    QCOMPARE(result.title, QStringLiteral("Save user info"));
+    QVERIFY(result.text.contains(QStringLiteral("These files could not be written:")));
+    QVERIFY(result.text.contains(qrPath.toHtmlEscaped()));
+    const QList<QJsonObject> requests = userRequests(mark);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).value("status").toInt(), 200);
+    QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(base));
+    QCOMPARE(UserRoadOutcome::sentPublicKey(requests.at(0)), readFileBytes(base + ".public.key"));
+    // No image, or the one of the earlier key as it was; named above.
+    QCOMPARE(readFileBytes(qrPath), before.value(QFileInfo(qrPath).fileName()));
+    if (edit)
+        QVERIFY(readFileBytes(base + ".private.key") != before.value("uop7_Anna_Li.private.key"));
 }
 
 // The session expires on the create request after the keys were saved: the

@@ -1,3 +1,6 @@
+#include "filesizelimit.h"
+#include "framedriver.h"
+#include "keyrenewalkit.h"
 #include "loginwindowdriver.h"
 #include "restclienttestsupport.h"
 #include "signinfixture.h"
@@ -5,9 +8,13 @@
 #include "windowlook.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
+using namespace KeyRenewalKit;
 using namespace LoginWindowDriver;
 using RestClientTestSupport::errorAction;
 using RestClientTestSupport::faultRule;
@@ -21,35 +28,9 @@ const QString OtherLogin = QStringLiteral("smsoper");
 const QString OtherPassword = QStringLiteral("demo-sms");
 const QString ReplaceQuestion = QStringLiteral("Key file of another operator");
 
-QList<QJsonObject> keyUploads(const QList<QJsonObject> &entries)
-{
-    QList<QJsonObject> found;
-    for (const QJsonObject &entry : entries) {
-        if (entry.value("method").toString() == QLatin1String("PUT")
-            && entry.value("path").toString().endsWith(
-                QLatin1String("me/publickey"), Qt::CaseInsensitive))
-            found.append(entry);
-    }
-    return found;
-}
-
-QByteArray opensslModulus(const QString &path, bool isPublic)
-{
-    QStringList arguments { "rsa", "-inform", "MSBLOB", "-in", path, "-noout", "-modulus" };
-    if (isPublic)
-        arguments.append("-pubin");
-    const PeerResult result = runPeer(QStringLiteral("openssl"), arguments);
-    return result.exitCode == 0 ? result.output.trimmed() : QByteArray();
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-QByteArray uploadedKey(const QJsonObject &upload)
-{
-    return QByteArray::fromBase64(upload.value("bodyBase64").toString().toLatin1());
 }
 
 // Typed over what the field holds, as the operator does.
@@ -70,6 +51,7 @@ private slots:
     void init();
     void cleanup();
     void newKeyIsWrittenAndAccepted();
+    void fileDialogShowsItsWholeList();
     void baseNameOfTheChosenFile_data();
     void baseNameOfTheChosenFile();
     void failedUploadPutsTheOldKeyBack_data();
@@ -78,6 +60,8 @@ private slots:
     void closingAfterAFailureLeavesTheOldFiles();
     void canceledOrUnwritableChoice_data();
     void canceledOrUnwritableChoice();
+    void noRoomForTheNewKey_data();
+    void noRoomForTheNewKey();
     void anotherOperatorAfterAFailedUpload_data();
     void anotherOperatorAfterAFailedUpload();
     void ownFilesNamedByAnotherSignIn_data();
@@ -110,10 +94,7 @@ void TestKeyRenewal::initTestCase()
     WindowLook::apply();
     QVERIFY2(server.start(), qPrintable(server.errorText()));
     QSslConfiguration::setDefaultConfiguration(server.trustingConfiguration());
-    oldPrivate = readFileBytes(DealerServer::operatorKeyPath());
-    oldPublic = readFileBytes(
-        QString(DealerServer::operatorKeyPath())
-            .replace(QStringLiteral(".private.key"), QStringLiteral(".public.key")));
+    std::tie(oldPrivate, oldPublic) = seededKeyPair();
     QVERIFY(!oldPrivate.isEmpty() && !oldPublic.isEmpty());
 }
 
@@ -158,12 +139,7 @@ void TestKeyRenewal::startWithOldPair(const QList<Account> &others)
 
 Account TestKeyRenewal::oldAccount() const
 {
-    Account oper1;
-    oper1.setNumber(QString::fromLatin1(DealerServer::NorthIden));
-    oper1.setLogin(QStringLiteral("oper1"));
-    oper1.setKeyPath(base() + QStringLiteral(".private.key"));
-    oper1.setVerificationType(Account::Key);
-    return oper1;
+    return seededAccount(base() + QStringLiteral(".private.key"));
 }
 
 void TestKeyRenewal::askForANewKey(const QString &password)
@@ -208,12 +184,36 @@ void TestKeyRenewal::newKeyIsWrittenAndAccepted()
         readFileBytes(publicPath));
 
     // The next request is signed with the new key, which the server now knows.
-    const int next = server.requestMark();
-    QSignalSpy probed(&core->client, &RestClient::testAddressSupportFinished);
-    core->client.startTestAddressSupport();
-    QVERIFY(probed.wait(Wait));
-    QCOMPARE(
-        server.requestsSince(next).value(0).value("signature").toString(), QStringLiteral("ok"));
+    QVERIFY(nextRequestIsSigned(*core, server, Wait));
+}
+
+// The dialog for the new key's file opens at a size of its own, not at the
+// sign-in window's, within its screen. Where the screen has room for it (not
+// the offscreen platform's 800 x 600 screen; the test also runs under Xvfb)
+// every column of its list shows whole.
+void TestKeyRenewal::fileDialogShowsItsWholeList()
+{
+    startWithOldPair();
+    QString cut = QStringLiteral("no file dialog");
+    QRect dialogPlace;
+    driver->onFileDialog = [this, &cut, &dialogPlace] {
+        auto *dialog = FrameDriver::visibleTopLevel<QFileDialog>();
+        // The folder of the old key pair.
+        dialog->setDirectory(folder.path());
+        cut = cutOfFileList(dialog);
+        dialogPlace = dialog->frameGeometry();
+        WindowLook::saveScreenshot(
+            dialog, QStringLiteral("signin_keyfiledialog_save_") + QGuiApplication::platformName());
+    };
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(driver->fileDialogs, 1, Wait);
+    NewLoginWindow *window = core->loginWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    // Most screens are 1280 pixels wide or wider.
+    if (screen.width() >= 1280)
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(dialogPlace.width() > window->width());
+    QVERIFY(screen.contains(dialogPlace));
 }
 
 void TestKeyRenewal::baseNameOfTheChosenFile_data()
@@ -392,6 +392,45 @@ void TestKeyRenewal::canceledOrUnwritableChoice()
     QCOMPARE(driver->fileDialogs, 2);
 }
 
+void TestKeyRenewal::noRoomForTheNewKey_data()
+{
+    QTest::addColumn<int>("room");
+
+    // The private key BLOB of a 1024-bit key has 596 bytes.
+    QTest::newRow("no room") << 0;
+    QTest::newRow("room for part of the private key") << 300;
+}
+
+// Files larger than the room left fail as on a full disk: nothing is sent,
+// the operator reads why, and the old key files stay byte for byte, so that
+// the next sign-in signs with the key the server knows.
+void TestKeyRenewal::noRoomForTheNewKey()
+{
+    QFETCH(int, room);
+
+    startWithOldPair();
+    driver->fileAnswers = QStringList { base() };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    const int mark = server.requestMark();
+    {
+        const FileSizeLimit limit { rlim_t(room) };
+        QVERIFY(limit.isActive());
+        askForANewKey();
+        QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+    }
+    QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
+    QCOMPARE(driver->messages.at(0).text, QStringLiteral("Can't write key to file"));
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    QCOMPARE(core->finished, 0);
+    QVERIFY(keyUploads(server.requestsSince(mark)).isEmpty());
+    QCOMPARE(filesIn(folder.path()),
+        QStringList({ "agent_oper1.private.key", "agent_oper1.public.key" }));
+    QCOMPARE(readFileBytes(base() + ".private.key"), oldPrivate);
+    QCOMPARE(readFileBytes(base() + ".public.key"), oldPublic);
+    QVERIFY(oldAccountSignsVerifiably());
+}
+
 bool TestKeyRenewal::oldAccountSignsVerifiably()
 {
     delete core->process;
@@ -406,11 +445,7 @@ bool TestKeyRenewal::oldAccountSignsVerifiably()
     if (!QTest::qWaitFor([&] { return core->finished == finished + 1; }, Wait)
         || core->signedIn.keyPath() != base() + QStringLiteral(".private.key"))
         return false;
-    const int mark = server.requestMark();
-    QSignalSpy probed(&core->client, &RestClient::testAddressSupportFinished);
-    core->client.startTestAddressSupport();
-    return probed.wait(Wait)
-        && server.requestsSince(mark).value(0).value("signature").toString() == QLatin1String("ok");
+    return nextRequestIsSigned(*core, server, Wait);
 }
 
 void TestKeyRenewal::anotherOperatorAfterAFailedUpload_data()

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,7 @@ private slots:
     void lettersRefusedInTheNumber();
     void passwordIsReadOnce();
     void completerPickFillsTheFields();
+    void keyDialogHasASizeOfItsOwn();
     void languageChangeKeepsTheType();
     void typeChoicesStayPut_data();
     void typeChoicesStayPut();
@@ -369,6 +371,32 @@ void TestNewLoginWindow::completerPickFillsTheFields()
     QTRY_VERIFY(passwordEdit(&window)->hasFocus());
 }
 
+// The dialog that opens a key file comes up in the key's folder, larger than
+// the sign-in window it belongs to and within its screen.
+void TestNewLoginWindow::keyDialogHasASizeOfItsOwn()
+{
+    NewLoginWindow window;
+    window.setVerificationType(Account::Key);
+    window.setKeyPath(keyFile(QStringLiteral("agent_oper1.private.key")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QString folder;
+    QRect place;
+    FrameDriver::later([&folder, &place] {
+        auto *dialog = FrameDriver::visibleTopLevel<QFileDialog>();
+        if (!dialog)
+            return;
+        folder = dialog->directory().path();
+        place = dialog->frameGeometry();
+        WindowLook::saveScreenshot(dialog, QStringLiteral("signin_keyfiledialog_open"));
+        dialog->reject();
+    });
+    QTest::mouseClick(openKeyButton(&window), Qt::LeftButton);
+    QCOMPARE(folder, keys.path());
+    QVERIFY(place.width() > window.width());
+    QVERIFY(window.screen()->availableGeometry().contains(place));
+}
+
 void TestNewLoginWindow::languageChangeKeepsTheType()
 {
     NewLoginWindow window;
@@ -466,8 +494,9 @@ void TestNewLoginWindow::codeWindowContinuesWithACode()
     QVERIFY(enterButton(&window)->isEnabled());
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(continued.count(), 1);
-    QTest::keyClick(code, Qt::Key_Escape);
     QVERIFY(closed.isEmpty());
+    QTest::keyClick(code, Qt::Key_Escape);
+    QCOMPARE(closed.count(), 1);
 
     QCOMPARE(window.code(), QStringLiteral("123456"));
     QVERIFY(code->text().isEmpty());
@@ -476,14 +505,16 @@ void TestNewLoginWindow::codeWindowContinuesWithACode()
 
 void TestNewLoginWindow::codeProcessHandsOverTheCode_data()
 {
-    QTest::addColumn<bool>("cancel");
-    QTest::newRow("Continue") << false;
-    QTest::newRow("closed") << true;
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Continue") << "Continue";
+    QTest::newRow("closed") << "close button";
+    QTest::newRow("Esc") << "Esc";
 }
 
 void TestNewLoginWindow::codeProcessHandsOverTheCode()
 {
-    QFETCH(bool, cancel);
+    QFETCH(QString, end);
+    const bool cancel = end != QLatin1String("Continue");
 
     NewLoginWindow signIn;
     signIn.move(140, 90);
@@ -500,7 +531,10 @@ void TestNewLoginWindow::codeProcessHandsOverTheCode()
     QVERIFY(!signIn.isVisible());
     QCOMPARE(window->pos(), signIn.pos());
     QCOMPARE(window->windowModality(), Qt::ApplicationModal);
-    if (cancel) {
+    if (end == QLatin1String("Esc")) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->findChild<QLineEdit *>(), Qt::Key_Escape);
+    } else if (cancel) {
         QTest::mouseClick(
             window->findChild<QToolButton *>(QStringLiteral("toolButtonClose")), Qt::LeftButton);
     } else {

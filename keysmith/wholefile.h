@@ -1,0 +1,27 @@
+#ifndef KEYSMITH_WHOLEFILE_H
+#define KEYSMITH_WHOLEFILE_H
+
+#include "keysmith/keysmith_export.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Keysmith {
+
+// Who may read a file that writeWholeFile puts in place.
+enum class FileAccess {
+    OwnerOnly, // mode 0600
+    AsUmaskAllows, // mode 0666 less the process's umask
+};
+
+// Puts bytes at path whole, or reports failure and leaves path as it was. The bytes go into a new
+// file beside path (created exclusively, never through a link, with the mode of access), every
+// write is checked, the file is synced to disk and closed, and only then renamed over path, which
+// then names the new file even where it was a link; the folder is synced last. On any failure
+// before the rename the new file is removed and path is untouched. A failure to sync the folder
+// after the rename is reported too: the file is whole, but may not outlast a crash.
+KEYSMITH_EXPORT bool writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access);
+
+} // namespace Keysmith
+
+#endif // KEYSMITH_WHOLEFILE_H
