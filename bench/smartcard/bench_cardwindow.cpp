@@ -4,6 +4,7 @@
 //   next to the card layer alone (KorvanePosSCard) and to scriptor sending
 //   the very commands the page sent, with a reset where the page reconnects
 //   (the baseline, "scriptor");
+// - what the write's read back of the five records takes of the page's write;
 // - the commands and the other calls to pcscd of each sequence;
 // - the longest the event loop waits during a write when the card takes
 //   20 ms per command.
@@ -67,7 +68,7 @@ public:
 
 private:
     void fillForWrite();
-    bool clickedWrite();
+    bool clickedWrite(std::vector<double> *readBackSeconds = nullptr);
     bool clickedRead();
     bool layerWrite();
     bool layerRead();
@@ -85,6 +86,7 @@ private:
     int m_writeCalls = 0, m_readCalls = 0;
     std::vector<double> m_windowWrite, m_layerWrite, m_scriptorWrite;
     std::vector<double> m_windowRead, m_layerRead, m_scriptorRead;
+    std::vector<double> m_readBack;
     double m_longestStallMs = 0;
     int m_stallWriteMs = 0;
     bool m_ok = true;
@@ -136,10 +138,22 @@ void Bench::fillForWrite()
     m_page->findChild<LineEditInputFieldView *>()->setValue(pin);
 }
 
-// The page's own button, as the operator clicks it.
-bool Bench::clickedWrite()
+// The page's own button, as the operator clicks it. The read back runs from
+// its first line to the disconnect.
+bool Bench::clickedWrite(std::vector<double> *readBackSeconds)
 {
+    QElapsedTimer readBack;
+    const QMetaObject::Connection lines
+        = QObject::connect(m_page->findChild<KorvanePosSCard *>(), &KorvanePosSCard::currentAction,
+            [&](const QString &line) {
+                if (line == QLatin1String("Read back PointId from file F000"))
+                    readBack.start();
+                else if (line == QLatin1String("Disconnect from reader") && readBack.isValid()
+                    && readBackSeconds)
+                    readBackSeconds->push_back(readBack.nsecsElapsed() / 1e9);
+            });
     m_page->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QObject::disconnect(lines);
     return m_page->findChild<QTextEdit *>()->toPlainText().endsWith(
                QStringLiteral("complite\n==========================="))
         && !m_page->isBusy();
@@ -219,7 +233,10 @@ void Bench::measure()
         const std::function<void()> writes[] = { [this] {
                                                     fillForWrite();
                                                     m_windowWrite.push_back(secondsOf(
-                                                        [this] { return clickedWrite(); }, m_ok));
+                                                        [this] {
+                                                            return clickedWrite(&m_readBack);
+                                                        },
+                                                        m_ok));
                                                 },
             [this] { m_layerWrite.push_back(secondsOf([this] { return layerWrite(); }, m_ok)); },
             [this] { m_scriptorWrite.push_back(scriptorFloor(m_writeCommands, m_ok)); } };
@@ -283,6 +300,8 @@ void Bench::report() const
               << " other calls to pcscd\n";
     std::cout << "medians of " << rounds << " interleaved rounds\n";
     line("write", median(m_windowWrite), median(m_layerWrite), median(m_scriptorWrite));
+    std::cout << "the write's read back of the five records: " << median(m_readBack) * 1e3
+              << " ms of the page's write\n";
     line("read", median(m_windowRead), median(m_layerRead), median(m_scriptorRead));
     std::cout << "longest event-loop stall during a write with --delay 20: " << m_longestStallMs
               << " ms (the write took " << m_stallWriteMs << " ms)\n";

@@ -20,6 +20,11 @@ std::shared_ptr<CardBackend> &installedBackend()
 
 CardBackend::~CardBackend() = default;
 
+bool CardBackend::callsWaitForTheCard() const
+{
+    return false;
+}
+
 std::shared_ptr<CardBackend> CardBackend::current()
 {
     QMutexLocker lock(&backendMutex);

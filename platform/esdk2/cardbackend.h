@@ -51,6 +51,11 @@ public:
 
     // How often the monitoring object looks at the readers, in milliseconds.
     virtual int pollInterval() const = 0;
+    // Whether a call on a card connection may wait for the card itself; such
+    // calls are made on a thread of their own (ESDK2::CardCaller), and the
+    // backend then takes calls from several threads. An in-memory backend
+    // answers at once.
+    virtual bool callsWaitForTheCard() const;
 
     // The backend every kit object uses; the pcsc-lite one unless another was
     // installed (tests install the in-memory one).

@@ -96,43 +96,51 @@ PcscBackend::~PcscBackend()
 {
     for (auto it = m_protocols.cbegin(); it != m_protocols.cend(); ++it)
         SCardDisconnect(SCARDHANDLE(it.key()), SCARD_LEAVE_CARD);
-    if (m_hasContext)
-        SCardReleaseContext(SCARDCONTEXT(m_context));
+    for (Context *context : { &m_looks, &m_cards })
+        if (context->established)
+            SCardReleaseContext(SCARDCONTEXT(context->handle));
 }
 
-long PcscBackend::ensureContext()
+long PcscBackend::ensureContext(Context &context)
 {
-    if (m_hasContext)
+    if (context.established)
         return SCARD_S_SUCCESS;
-    SCARDCONTEXT context = 0;
-    const LONG result = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
+    SCARDCONTEXT handle = 0;
+    const LONG result = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &handle);
     if (result == SCARD_S_SUCCESS) {
-        m_context = qintptr(context);
-        m_hasContext = true;
+        context.handle = qintptr(handle);
+        context.established = true;
     }
     return result;
 }
 
 // A restarted pcscd no longer knows our context: let the next call make a new one.
-void PcscBackend::dropContextOn(long result)
+bool PcscBackend::dropContextOn(Context &context, long result)
 {
-    if (!m_hasContext || !serviceGone(result))
-        return;
-    SCardReleaseContext(SCARDCONTEXT(m_context));
-    m_hasContext = false;
-    m_protocols.clear();
+    if (!context.established || !serviceGone(result))
+        return false;
+    SCardReleaseContext(SCARDCONTEXT(context.handle));
+    context.established = false;
+    return true;
 }
 
 quint32 PcscBackend::listReaders(QStringList &readers)
 {
+    QMutexLocker lock(&m_looks.mutex);
+    return listReadersLocked(readers);
+}
+
+quint32 PcscBackend::listReadersLocked(QStringList &readers)
+{
     readers.clear();
-    LONG result = ensureContext();
+    LONG result = ensureContext(m_looks);
     for (int attempt = 0; attempt < 2 && result == SCARD_S_SUCCESS; ++attempt) {
+        const SCARDCONTEXT context = SCARDCONTEXT(m_looks.handle);
         DWORD length = 0;
-        result = SCardListReaders(SCARDCONTEXT(m_context), nullptr, nullptr, &length);
+        result = SCardListReaders(context, nullptr, nullptr, &length);
         std::vector<char> names(length + 1, 0);
         if (result == SCARD_S_SUCCESS)
-            result = SCardListReaders(SCARDCONTEXT(m_context), nullptr, names.data(), &length);
+            result = SCardListReaders(context, nullptr, names.data(), &length);
         if (result == SCARD_S_SUCCESS) {
             for (const char *name = names.data(); *name; name += qstrlen(name) + 1)
                 readers << QString::fromUtf8(name);
@@ -140,8 +148,8 @@ quint32 PcscBackend::listReaders(QStringList &readers)
         }
         if (!serviceGone(result))
             break;
-        dropContextOn(result);
-        result = ensureContext();
+        dropContextOn(m_looks, result);
+        result = ensureContext(m_looks);
     }
     return toKitResult(result);
 }
@@ -159,10 +167,10 @@ quint32 PcscBackend::readerStates(const QStringList &names, Snapshot &readers)
         states[i].szReader = utf8Names[i].constData();
         states[i].dwCurrentState = SCARD_STATE_UNAWARE;
     }
-    const LONG result
-        = SCardGetStatusChange(SCARDCONTEXT(m_context), 0, states.data(), DWORD(states.size()));
+    const LONG result = SCardGetStatusChange(
+        SCARDCONTEXT(m_looks.handle), 0, states.data(), DWORD(states.size()));
     if (result != SCARD_S_SUCCESS && result != SCARD_E_TIMEOUT) {
-        dropContextOn(result);
+        dropContextOn(m_looks, result);
         return toKitResult(result);
     }
     for (size_t i = 0; i < states.size(); ++i) {
@@ -180,8 +188,9 @@ quint32 PcscBackend::readerStates(const QStringList &names, Snapshot &readers)
 
 quint32 PcscBackend::readerState(const QString &reader, ReaderState &state)
 {
+    QMutexLocker lock(&m_looks.mutex);
     state = ReaderState();
-    if (ensureContext() != SCARD_S_SUCCESS)
+    if (ensureContext(m_looks) != SCARD_S_SUCCESS)
         return toKitResult(SCARD_E_NO_SERVICE);
     Snapshot readers;
     const quint32 result = readerStates({ reader }, readers);
@@ -191,33 +200,54 @@ quint32 PcscBackend::readerState(const QString &reader, ReaderState &state)
 
 quint32 PcscBackend::snapshot(Snapshot &readers)
 {
+    QMutexLocker lock(&m_looks.mutex);
     readers.clear();
     QStringList names;
-    const quint32 result = listReaders(names);
+    const quint32 result = listReadersLocked(names);
     if (result != kitSuccess)
         return result;
     return readerStates(names, readers);
 }
 
+// The context's mutex is not held while pcsc-lite connects: that may wait
+// for the reader.
 quint32 PcscBackend::connect(const QString &reader, quint32 shareMode, quint32 protocols,
     Handle &handle, quint32 &activeProtocol)
 {
     handle = 0;
     activeProtocol = 0;
-    LONG result = ensureContext();
+    SCARDCONTEXT context = 0;
+    LONG result = SCARD_S_SUCCESS;
+    {
+        QMutexLocker lock(&m_cards.mutex);
+        result = ensureContext(m_cards);
+        context = SCARDCONTEXT(m_cards.handle);
+    }
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
     if (result == SCARD_S_SUCCESS)
-        result = SCardConnect(SCARDCONTEXT(m_context), reader.toUtf8().constData(), shareMode,
+        result = SCardConnect(context, reader.toUtf8().constData(), shareMode,
             toPcscProtocols(protocols), &card, &protocol);
     if (result != SCARD_S_SUCCESS) {
-        dropContextOn(result);
+        QMutexLocker lock(&m_cards.mutex);
+        if (SCARDCONTEXT(m_cards.handle) == context && dropContextOn(m_cards, result)) {
+            // The connections of the context went with it.
+            QMutexLocker protocolsLock(&m_protocolsMutex);
+            m_protocols.clear();
+        }
         return toKitResult(result);
     }
     handle = Handle(card);
     activeProtocol = toKitProtocol(protocol);
+    QMutexLocker lock(&m_protocolsMutex);
     m_protocols.insert(handle, activeProtocol);
     return kitSuccess;
+}
+
+quint32 PcscBackend::protocolOf(Handle handle)
+{
+    QMutexLocker lock(&m_protocolsMutex);
+    return m_protocols.value(handle);
 }
 
 quint32 PcscBackend::reconnect(Handle handle, quint32 shareMode, quint32 protocols,
@@ -227,14 +257,19 @@ quint32 PcscBackend::reconnect(Handle handle, quint32 shareMode, quint32 protoco
     const LONG result = SCardReconnect(
         SCARDHANDLE(handle), shareMode, toPcscProtocols(protocols), initialization, &protocol);
     activeProtocol = toKitProtocol(protocol);
-    if (result == SCARD_S_SUCCESS)
+    if (result == SCARD_S_SUCCESS) {
+        QMutexLocker lock(&m_protocolsMutex);
         m_protocols.insert(handle, activeProtocol);
+    }
     return toKitResult(result);
 }
 
 quint32 PcscBackend::disconnect(Handle handle, quint32 disposition)
 {
-    m_protocols.remove(handle);
+    {
+        QMutexLocker lock(&m_protocolsMutex);
+        m_protocols.remove(handle);
+    }
     return toKitResult(SCardDisconnect(SCARDHANDLE(handle), disposition));
 }
 
@@ -252,7 +287,7 @@ quint32 PcscBackend::transmit(Handle handle, const QByteArray &command, QByteArr
 {
     response.resize(MAX_BUFFER_SIZE_EXTENDED);
     DWORD length = DWORD(response.size());
-    const LONG result = SCardTransmit(SCARDHANDLE(handle), sendPci(m_protocols.value(handle)),
+    const LONG result = SCardTransmit(SCARDHANDLE(handle), sendPci(protocolOf(handle)),
         reinterpret_cast<const BYTE *>(command.constData()), DWORD(command.size()), nullptr,
         reinterpret_cast<BYTE *>(response.data()), &length);
     response.resize(result == SCARD_S_SUCCESS ? int(length) : 0);
@@ -287,6 +322,11 @@ quint32 PcscBackend::status(Handle handle, quint32 &state, quint32 &protocol)
 int PcscBackend::pollInterval() const
 {
     return 500;
+}
+
+bool PcscBackend::callsWaitForTheCard() const
+{
+    return true;
 }
 
 } // namespace ESDK2

@@ -2,11 +2,16 @@
 
 #include "platform/esdk2/statuswords.h"
 
+#include <QThread>
+
 using ESDK2::WinsCard;
 
 namespace {
 
 const quint8 getResponse[] = { 0x80, 0xC0, 0x00, 0x00 };
+// How long a reader may still show a card that went with a command.
+const int removalSettleMs = 500;
+const int removalLookMs = 20;
 
 quint16 statusWordOf(const QByteArray &answer)
 {
@@ -17,7 +22,10 @@ quint16 statusWordOf(const QByteArray &answer)
 
 } // namespace
 
-PCSCCard::PCSCCard(QObject *parent) : QObject(parent) { }
+PCSCCard::PCSCCard(QObject *parent) : QObject(parent)
+{
+    connect(&m_caller, &ESDK2::CardCaller::silenceChanged, this, &PCSCCard::cardSilent);
+}
 
 PCSCCard::~PCSCCard()
 {
@@ -30,6 +38,20 @@ ESDK2::CardBackend &PCSCCard::backend()
     if (!m_backend)
         m_backend = ESDK2::CardBackend::current();
     return *m_backend;
+}
+
+quint32 PCSCCard::onCard(const std::function<quint32(ESDK2::CardBackend &)> &work)
+{
+    ESDK2::CardBackend &cards = backend();
+    return m_caller.call([&cards, &work] { return work(cards); }, cards.callsWaitForTheCard());
+}
+
+bool PCSCCard::cardWorkAllowed(const QString &what)
+{
+    if (!m_caller.isLeaving())
+        return true;
+    fail(WinsCard::SCARD_E_SYSTEM_CANCELLED, what);
+    return false;
 }
 
 QString PCSCCard::source() const
@@ -97,6 +119,30 @@ void PCSCCard::fail(quint32 code, const QString &what)
         QString());
 }
 
+// A card that went in the middle of a command may still be shown in its
+// reader for a moment; the look is made where the card's calls are made.
+bool PCSCCard::cardStillInReader()
+{
+    const QString reader = m_reader;
+    return onCard([&reader](ESDK2::CardBackend &cards) {
+        for (int waited = 0;; waited += removalLookMs) {
+            ESDK2::CardBackend::ReaderState state;
+            if (cards.readerState(reader, state) == WinsCard::SCARD_S_SUCCESS && !state.cardPresent)
+                return quint32(false);
+            if (waited >= removalSettleMs)
+                return quint32(true);
+            QThread::msleep(removalLookMs);
+        }
+    });
+}
+
+void PCSCCard::failUnanswered(quint32 code, const QString &what)
+{
+    const bool gone = code == WinsCard::SCARD_W_REMOVED_CARD
+        || code == WinsCard::SCARD_E_NO_SMARTCARD || !cardStillInReader();
+    fail(gone ? WinsCard::SCARD_W_REMOVED_CARD : WinsCard::SCARD_W_UNRESPONSIVE_CARD, what);
+}
+
 void PCSCCard::failOnCard(const QString &what)
 {
     const quint16 word = statusWordOf(m_response);
@@ -130,11 +176,17 @@ void PCSCCard::AdjustReaderModeForACSReader(ESDK2::WinsCard::ECardTypes)
 
 void PCSCCard::Connect()
 {
-    if (m_connected)
+    if (m_connected || !cardWorkAllowed(QStringLiteral("Connect")))
         return;
+    const QString reader = m_reader;
+    const uint shareMode = m_shareMode;
+    const uint protocols = m_protocols;
     quint32 protocol = 0;
-    const quint32 result
-        = backend().connect(m_reader, m_shareMode, m_protocols, m_handle, protocol);
+    ESDK2::CardBackend::Handle handle = 0;
+    const quint32 result = onCard([&](ESDK2::CardBackend &cards) {
+        return cards.connect(reader, shareMode, protocols, handle, protocol);
+    });
+    m_handle = handle;
     if (result != WinsCard::SCARD_S_SUCCESS) {
         fail(result, QStringLiteral("Connect"));
         return;
@@ -158,8 +210,11 @@ void PCSCCard::Disconnect()
     m_atr.clear();
     m_atrKnown = false;
     connectionChanged();
-    const quint32 result = backend().disconnect(m_handle, m_disposition);
+    const ESDK2::CardBackend::Handle handle = m_handle;
+    const uint disposition = m_disposition;
     m_handle = 0;
+    const quint32 result = onCard(
+        [&](ESDK2::CardBackend &cards) { return cards.disconnect(handle, disposition); });
     if (result != WinsCard::SCARD_S_SUCCESS)
         fail(result, QStringLiteral("Disconnect"));
 }
@@ -184,7 +239,10 @@ void PCSCCard::EndTransaction()
         return;
     m_transactionOpen = false;
     m_selectedFile = 0;
-    const quint32 result = backend().endTransaction(m_handle, m_disposition);
+    const ESDK2::CardBackend::Handle handle = m_handle;
+    const uint disposition = m_disposition;
+    const quint32 result = onCard(
+        [&](ESDK2::CardBackend &cards) { return cards.endTransaction(handle, disposition); });
     if (result != WinsCard::SCARD_S_SUCCESS)
         fail(result, QStringLiteral("EndTransaction"));
 }
@@ -193,7 +251,11 @@ bool PCSCCard::openTransaction(const QString &what)
 {
     if (m_transactionDepth == 0 || m_transactionOpen)
         return true;
-    const quint32 result = backend().beginTransaction(m_handle);
+    if (!cardWorkAllowed(what))
+        return false;
+    const ESDK2::CardBackend::Handle handle = m_handle;
+    const quint32 result
+        = onCard([&](ESDK2::CardBackend &cards) { return cards.beginTransaction(handle); });
     if (result != WinsCard::SCARD_S_SUCCESS) {
         fail(result, what);
         return false;
@@ -209,7 +271,12 @@ void PCSCCard::Control(uint ControlCode, QByteArray InBuffer, uint MaximumExpect
     if (!requireConnection(QStringLiteral("Control"))
         || !openTransaction(QStringLiteral("Control")))
         return;
-    const quint32 result = backend().control(m_handle, ControlCode, InBuffer, m_response);
+    const ESDK2::CardBackend::Handle handle = m_handle;
+    QByteArray output;
+    const quint32 result = onCard([&](ESDK2::CardBackend &cards) {
+        return cards.control(handle, ControlCode, InBuffer, output);
+    });
+    m_response = output;
     if (result != WinsCard::SCARD_S_SUCCESS)
         fail(result, QStringLiteral("Control"));
     else if (uint(m_response.size()) > MaximumExpectedRecvLength)
@@ -224,7 +291,9 @@ void PCSCCard::Status(ESDK2::WinsCard::ESCardStatus &State, ESDK2::WinsCard::EPr
         return;
     quint32 state = 0;
     quint32 protocol = 0;
-    const quint32 result = backend().status(m_handle, state, protocol);
+    const ESDK2::CardBackend::Handle handle = m_handle;
+    const quint32 result = onCard(
+        [&](ESDK2::CardBackend &cards) { return cards.status(handle, state, protocol); });
     if (result != WinsCard::SCARD_S_SUCCESS) {
         fail(result, QStringLiteral("Status"));
         return;
@@ -266,15 +335,23 @@ void PCSCCard::SetConnectionShareMode(ESDK2::WinsCard::EShareMode ConnectionShar
     m_shareMode = ConnectionShareMode;
 }
 
+// An answer has at least the two status-word bytes: anything shorter is no
+// answer of the card's (pcsc-lite hands over what a reader driver got from a
+// card that went).
 bool PCSCCard::exchange(const QByteArray &command, const QString &what)
 {
     m_response.clear();
-    if (!requireConnection(what) || !openTransaction(what))
+    if (!requireConnection(what) || !cardWorkAllowed(what) || !openTransaction(what))
         return false;
+    const ESDK2::CardBackend::Handle handle = m_handle;
     QByteArray sent = command;
-    quint32 result = backend().transmit(m_handle, sent, m_response);
+    QByteArray answer;
+    const auto transmit = [&](ESDK2::CardBackend &cards) {
+        return cards.transmit(handle, sent, answer);
+    };
+    quint32 result = onCard(transmit);
     for (int round = 0; result == WinsCard::SCARD_S_SUCCESS && round < 4; ++round) {
-        const quint16 word = statusWordOf(m_response);
+        const quint16 word = statusWordOf(answer);
         if ((word >> 8) == 0x61) {
             sent = QByteArray(reinterpret_cast<const char *>(getResponse), 4) + char(word & 0xFF);
         } else if ((word >> 8) == 0x6C && sent.size() == 5) {
@@ -282,14 +359,15 @@ bool PCSCCard::exchange(const QByteArray &command, const QString &what)
         } else {
             break;
         }
-        result = backend().transmit(m_handle, sent, m_response);
+        result = onCard(transmit);
     }
-    if (result != WinsCard::SCARD_S_SUCCESS) {
+    if (result != WinsCard::SCARD_S_SUCCESS || answer.size() < 2) {
         m_response.clear();
         m_selectedFile = 0;
-        fail(result, what);
+        failUnanswered(result, what);
         return false;
     }
+    m_response = answer;
     return true;
 }
 

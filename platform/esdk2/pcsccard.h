@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/esdk2/cardbackend.h"
+#include "platform/esdk2/cardcaller.h"
 #include "platform/esdk2/winscard.h"
 
 #include <QByteArray>
@@ -11,7 +12,14 @@
 // A connection to the card in one reader: binding to the reader, connect and
 // disconnect, transactions and raw commands. Failures are reported through
 // exception(code, source, description, help); the code is the PC/SC result,
-// or the card's status word when the card refused a command.
+// or the card's status word when the card refused a command. A command that
+// brought no answer is reported as SCARD_W_REMOVED_CARD when the reader holds
+// no card any more, else as SCARD_W_UNRESPONSIVE_CARD.
+//
+// The calls that may wait for the card let the calling thread's events run
+// meanwhile (ESDK2::CardCaller); cardSilent(true) tells of a card that has
+// not answered for a while, cardSilent(false) of its answer or removal. Once
+// the program quits, no new command goes to the card.
 class PCSCCard : public QObject
 {
     Q_OBJECT
@@ -50,6 +58,7 @@ public slots:
 signals:
     void exception(int code, QString source, QString disc, QString help);
     void propertyChanged(QString name);
+    void cardSilent(bool silent);
 
 protected:
     // Sends one command, fetching the rest of a T=0 answer and repeating a
@@ -60,6 +69,8 @@ protected:
     bool requireConnection(const QString &what);
     bool openTransaction(const QString &what);
     void fail(quint32 code, const QString &what);
+    // A command that came back without an answer.
+    void failUnanswered(quint32 code, const QString &what);
     void failOnCard(const QString &what);
     void failUnsupported(const QString &what);
     // The file the card has selected while this object holds a transaction
@@ -73,7 +84,14 @@ protected:
     virtual void connectionChanged();
 
 private:
+    // Makes one call of the backend on the card's behalf.
+    quint32 onCard(const std::function<quint32(ESDK2::CardBackend &)> &work);
+    // False, with exception(), once the program quits.
+    bool cardWorkAllowed(const QString &what);
+    bool cardStillInReader();
+
     std::shared_ptr<ESDK2::CardBackend> m_backend;
+    ESDK2::CardCaller m_caller;
     ESDK2::CardBackend::Handle m_handle = 0;
     bool m_connected = false;
     QString m_reader;

@@ -1,5 +1,6 @@
 #include "platform/esdk2/pcscmonitoring.h"
 
+#include "platform/esdk2/cardcaller.h"
 #include "platform/esdk2/winscard.h"
 
 using ESDK2::WinsCard;
@@ -50,10 +51,13 @@ bool PCSCMonitoring::look(Snapshot &now)
     return result == WinsCard::SCARD_E_NO_SERVICE || result == WinsCard::SCARD_E_SERVICE_STOPPED;
 }
 
+// A receiver that lets events run must not start a second look in the middle.
+// While a card command is out, its caller lets events run too: a change seen
+// then would act on the card's connection in the middle of that command, so
+// the look waits for a later turn.
 void PCSCMonitoring::onTimerTimeout()
 {
-    // A receiver that lets events run must not start a second look in the middle.
-    if (!m_monitoring || m_reporting)
+    if (!m_monitoring || m_reporting || ESDK2::CardCaller::callsOut() > 0)
         return;
     Snapshot now;
     if (!look(now))

@@ -6,10 +6,12 @@
 #include "stallwick/smartcard/scard.h"
 
 #include "platform/esdk2/modacos.h"
+#include "platform/esdk2/winscard.h"
 
 #include <QCoreApplication>
 
 using ESDK2::ModACOS;
+using ESDK2::WinsCard;
 
 namespace {
 
@@ -32,6 +34,12 @@ const char *const writeRecordLines[]
           QT_TRANSLATE_NOOP("KorvanePosSCard", "Write Password to file %1"),
           QT_TRANSLATE_NOOP("KorvanePosSCard", "Write UserId to file %1"),
           QT_TRANSLATE_NOOP("KorvanePosSCard", "Write Key to file %1") };
+const char *const readBackLines[]
+    = { QT_TRANSLATE_NOOP("KorvanePosSCard", "Read back PointId from file %1"),
+          QT_TRANSLATE_NOOP("KorvanePosSCard", "Read back Login from file %1"),
+          QT_TRANSLATE_NOOP("KorvanePosSCard", "Read back Password from file %1"),
+          QT_TRANSLATE_NOOP("KorvanePosSCard", "Read back UserId from file %1"),
+          QT_TRANSLATE_NOOP("KorvanePosSCard", "Read back Key from file %1") };
 const char *const readRecordLines[] = { QT_TRANSLATE_NOOP("KorvanePosSCard", "Read Point id"),
     QT_TRANSLATE_NOOP("KorvanePosSCard", "Read Login"),
     QT_TRANSLATE_NOOP("KorvanePosSCard", "Read Password"),
@@ -74,10 +82,10 @@ KorvanePosSCard::KorvanePosSCard(QObject *parent) : QObject(parent), m_scard(new
     connect(m_scard, &SCard::readerArrived, this, &KorvanePosSCard::readerArrived);
     connect(m_scard, &SCard::readerGone, this, &KorvanePosSCard::readerGone);
     connect(m_scard, &SCard::exception, this, &KorvanePosSCard::exception);
+    connect(m_scard, &SCard::cardSilent, this, &KorvanePosSCard::cardSilent);
     connect(m_scard, &SCard::cardRemoved, this, &KorvanePosSCard::onCardEvent);
     connect(m_scard, &SCard::readerGone, this, &KorvanePosSCard::onCardEvent);
-    connect(m_scard, &SCard::exception, this,
-        [this](int, const QString &source, const QString &disc) { onKitException(source, disc); });
+    connect(m_scard, &SCard::exception, this, &KorvanePosSCard::onKitException);
     initDefaults();
 }
 
@@ -195,9 +203,14 @@ void KorvanePosSCard::onCardEvent(const QString &readerName)
         m_cardPulled = true;
 }
 
-void KorvanePosSCard::onKitException(const QString &source, const QString &text)
+// The first failure of a step tells why it failed; what failed after it
+// followed from it.
+void KorvanePosSCard::onKitException(int code, const QString &source, const QString &text)
 {
+    if (m_kitFailed)
+        return;
     m_kitFailed = true;
+    m_kitCode = code;
     m_kitSource = source;
     m_kitError = text;
 }
@@ -216,6 +229,7 @@ bool KorvanePosSCard::runStep(
 {
     emit currentAction(line);
     m_kitFailed = false;
+    m_kitCode = 0;
     m_kitSource.clear();
     m_kitError.clear();
     m_stepReason.clear();
@@ -227,10 +241,17 @@ bool KorvanePosSCard::runStep(
     return false;
 }
 
+// A card that went or stopped answering is said to have done so, never
+// reported by the status word of an answer it did not give.
 QString KorvanePosSCard::failureReason(int codeIndex) const
 {
-    if (m_cardPulled || !m_scard->info.IsCardInserted(m_reader))
+    if (m_cardPulled || quint32(m_kitCode) == WinsCard::SCARD_W_REMOVED_CARD
+        || !m_scard->info.IsCardInserted(m_reader))
         return tr("the card was taken out of the reader");
+    if (quint32(m_kitCode) == WinsCard::SCARD_W_UNRESPONSIVE_CARD)
+        return tr("the card does not answer");
+    if (quint32(m_kitCode) == WinsCard::SCARD_E_SYSTEM_CANCELLED)
+        return tr("the program is closing");
     // The session holds back a code the card refused before and says so
     // itself: its text tells more than the count.
     const bool heldBack = m_kitSource == QLatin1String("SCard");
@@ -298,20 +319,34 @@ bool KorvanePosSCard::writeUserData(
     const bool listed = reportFile.isEmpty() || finishList(pins, reportFile, data);
     if (!written)
         return stopWriting();
-    if (!listed)
-        return false;
     emit currentAction(tr("Save user data to scard complite"));
+    if (!listed)
+        return stopListing(reportFile);
     return true;
+}
+
+// The card holds the user under the PIN typed while the PIN list lacks its
+// entry: the operator is told both, and where to note the PIN by hand. Why
+// the entry was not written is the line before.
+bool KorvanePosSCard::stopListing(const QString &path)
+{
+    m_lastError = tr("The card was written and read back: it holds the user's data under the "
+                     "PIN typed.\nBut no entry for it could be written to the PIN list \"%1\" "
+                     "(the log says why). Note this card's PIN there by hand.")
+                      .arg(path);
+    emit currentAction(m_lastError);
+    return false;
 }
 
 bool KorvanePosSCard::writeCard(const QString &readerName, const CardUserData &data, int keyBytes)
 {
     beginSequence(readerName);
+    QList<QByteArray> records;
     if (!openForPersonalising() || !writeCodes() || !writeLayout()
         || !runStep(
             tr("Submit PIN code"), [this] { return m_scard->submitPIN(m_codes[pinIndex]); },
             pinIndex)
-        || !writeRecords(data, keyBytes))
+        || !writeRecords(data, keyBytes, records) || !readBackRecords(records))
         return false;
     m_scard->card.EndTransaction();
     emit currentAction(tr("Disconnect from reader"));
@@ -399,7 +434,8 @@ bool KorvanePosSCard::writeLayout()
 }
 
 // A key too long for its record is not cut: its record is written empty.
-bool KorvanePosSCard::writeRecords(const CardUserData &data, int keyBytes)
+bool KorvanePosSCard::writeRecords(
+    const CardUserData &data, int keyBytes, QList<QByteArray> &records)
 {
     const QString values[]
         = { data.pointId, data.login, data.password, QStringLiteral("1"), data.key };
@@ -415,8 +451,35 @@ bool KorvanePosSCard::writeRecords(const CardUserData &data, int keyBytes)
         }
         if (!runStep(line, [this, i, &record] { return m_scard->writeRecord(i, 0, record) == 0; }))
             return false;
+        records << record;
     }
     return true;
+}
+
+// A card may acknowledge a write it never stored: what was written counts
+// only once the card gives the same bytes back.
+bool KorvanePosSCard::readBackRecords(const QList<QByteArray> &records)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        const auto readBack = [this, i, &records] {
+            const QByteArray record = m_scard->readRecord(i, 0, m_layout[i].recordLength);
+            if (record == records[i])
+                return true;
+            if (record.size() != records[i].size())
+                m_stepReason = wrongLength(record.size(), records[i].size());
+            else
+                m_stepReason = tr("the card holds other data than was written");
+            return false;
+        };
+        if (!runStep(tr(readBackLines[i]).arg(fileIdText(m_layout[i].FID)), readBack))
+            return false;
+    }
+    return true;
+}
+
+QString KorvanePosSCard::wrongLength(int answered, int length)
+{
+    return tr("the card answered %1 bytes for a record of %2").arg(answered).arg(length);
 }
 
 bool KorvanePosSCard::finishList(PinListFile &pins, const QString &path, const CardUserData &data)
@@ -504,9 +567,7 @@ bool KorvanePosSCard::readRecords(QStringList &texts)
             if (record.size() == length)
                 return true;
             if (!record.isEmpty())
-                m_stepReason = tr("the card answered %1 bytes for a record of %2")
-                                   .arg(record.size())
-                                   .arg(length);
+                m_stepReason = wrongLength(record.size(), length);
             return false;
         };
         if (!runStep(tr(readRecordLines[i]), read))

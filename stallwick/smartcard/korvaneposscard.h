@@ -46,10 +46,12 @@ public:
     void setProfilePath(const QString &path);
     QString profilePath() const;
 
-    // Writes data onto the card in that reader and, with a PIN list path,
-    // appends its entry there. The key's size in bytes decides whether it fits
-    // its record (by default, one byte per character of data.key); a key that
-    // does not fit leaves the key record empty and is reported.
+    // Writes data onto the card in that reader, reads the records back and,
+    // with a PIN list path, appends its entry there. The key's size in bytes
+    // decides whether it fits its record (by default, one byte per character
+    // of data.key); a key that does not fit leaves the key record empty and is
+    // reported. True only when the card holds the data and the entry was
+    // written; a card written whose entry was not is said so in lastError().
     bool writeUserData(const QString &readerName, const CardUserData &data,
         const QString &reportFile, int keyBytes = -1);
     // Reads the data back with the PIN; result is empty on failure.
@@ -81,20 +83,24 @@ signals:
     void readerArrived(QString ReaderName);
     void readerGone(QString ReaderName);
     void exception(int code, QString source, QString disc, QString help);
+    // A card command has been out long without an answer (true), or came back (false).
+    void cardSilent(bool silent);
 
 private:
     void initDefaults();
     void applyProfile(const CardProfile &profile, const QString &pin);
     void forgetCodes();
     void onCardEvent(const QString &readerName);
-    void onKitException(const QString &source, const QString &text);
+    void onKitException(int code, const QString &source, const QString &text);
 
     bool writeCard(const QString &readerName, const CardUserData &data, int keyBytes);
     bool connectForSequence();
     bool openForPersonalising();
     bool writeCodes();
     bool writeLayout();
-    bool writeRecords(const CardUserData &data, int keyBytes);
+    bool writeRecords(const CardUserData &data, int keyBytes, QList<QByteArray> &records);
+    bool readBackRecords(const QList<QByteArray> &records);
+    static QString wrongLength(int answered, int length);
     bool readRecords(QStringList &texts);
     bool hasKorvaneLayout() const;
     bool finishList(PinListFile &pins, const QString &path, const CardUserData &data);
@@ -105,6 +111,7 @@ private:
     void beginSequence(const QString &readerName);
     bool stopWriting();
     bool stopReading();
+    bool stopListing(const QString &path);
     bool stopBeforeTheCard(const QString &step, const QString &reason);
     QString failureReason(int codeIndex) const;
 
@@ -121,6 +128,7 @@ private:
     QString m_kitError;
     QString m_stepReason;
     bool m_kitFailed = false;
+    int m_kitCode = 0;
     bool m_cardPulled = false;
     QString m_lastError;
 };

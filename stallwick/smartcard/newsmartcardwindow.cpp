@@ -9,8 +9,13 @@
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/settings.h"
 
+#include "platform/esdk2/cardcaller.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
@@ -26,6 +31,11 @@ const int logMinimumHeight = 320;
 
 const char logStyleSheet[]
     = "margin-top: 10px; background-color: rgb(245,245,245); font-size: 14px";
+const char cardWorkingStyleSheet[] = "color: #666666; font-size: 15px";
+const char cardSilentStyleSheet[] = "color: red; font-size: 15px";
+const int cardStateMovieSize = 24;
+// In line with the captions of the fields above.
+const int cardStateIndent = 25;
 
 } // namespace
 
@@ -76,8 +86,37 @@ QWidget *NewSmartCardWindow::buildContent()
     layout->setContentsMargins(20, 30, 30, 30);
     layout->addWidget(m_readerField);
     layout->addWidget(m_pinField);
+    layout->addWidget(buildCardState());
     layout->addWidget(logFrame);
     return content;
+}
+
+// Shown while a card sequence runs: the wait animation and what the card does.
+QWidget *NewSmartCardWindow::buildCardState()
+{
+    m_cardState = new QWidget();
+    m_cardState->setObjectName(QStringLiteral("widgetCardState"));
+    auto *animation = new QLabel();
+    m_cardStateMovie = new QMovie(QStringLiteral(":/img/wait.gif"), QByteArray(), m_cardState);
+    m_cardStateMovie->setScaledSize(QSize(cardStateMovieSize, cardStateMovieSize));
+    animation->setMovie(m_cardStateMovie);
+    m_cardStateText = new QLabel();
+    m_cardStateText->setObjectName(QStringLiteral("labelCardState"));
+    m_cardStateText->setTextFormat(Qt::PlainText);
+    m_cardStateText->setWordWrap(true);
+    auto *layout = new QHBoxLayout(m_cardState);
+    layout->setContentsMargins(cardStateIndent, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(animation);
+    layout->addWidget(m_cardStateText, 1);
+    // Its room is kept while it is hidden: the log below does not move when
+    // a sequence starts or ends, and stays scrolled to its end.
+    QSizePolicy policy = m_cardState->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_cardState->setSizePolicy(policy);
+    m_cardState->hide();
+    showCardState();
+    return m_cardState;
 }
 
 // The reader field is refilled before the page tells anybody of a reader.
@@ -92,6 +131,45 @@ void NewSmartCardWindow::connectCard()
     connect(
         m_card, &KorvanePosSCard::readerGone, this, [this] { onReaderEvent(ReaderEvent::Gone); });
     connect(m_card, &KorvanePosSCard::currentAction, this, &NewSmartCardWindow::toLog);
+    connect(m_card, &KorvanePosSCard::cardSilent, this, &NewSmartCardWindow::onCardSilent);
+}
+
+// The animation pauses while hidden: started again, it would read its
+// picture anew.
+void NewSmartCardWindow::showCardWorking(bool working)
+{
+    onCardSilent(false);
+    m_cardState->setVisible(working);
+    if (!working)
+        m_cardStateMovie->setPaused(true);
+    else if (m_cardStateMovie->state() == QMovie::NotRunning)
+        m_cardStateMovie->start();
+    else
+        m_cardStateMovie->setPaused(false);
+}
+
+// A card that has not answered for a while is told with what the operator
+// can do: taking the card out ends any wait for it.
+void NewSmartCardWindow::onCardSilent(bool silent)
+{
+    if (silent == m_cardSilentShown)
+        return;
+    m_cardSilentShown = silent;
+    showCardState();
+}
+
+void NewSmartCardWindow::showCardState()
+{
+    if (m_cardSilentShown) {
+        m_cardStateText->setText(
+            tr("The card has not answered for %1 seconds. Take the card out of the reader to "
+               "stop waiting for it.")
+                .arg(ESDK2::CardCaller::silenceMs / 1000));
+        m_cardStateText->setStyleSheet(QLatin1String(cardSilentStyleSheet));
+    } else {
+        m_cardStateText->setText(tr("The card is working, please wait."));
+        m_cardStateText->setStyleSheet(QLatin1String(cardWorkingStyleSheet));
+    }
 }
 
 bool NewSmartCardWindow::isWriteMode() const
@@ -268,8 +346,10 @@ void NewSmartCardWindow::writeCard()
     }
     toLog(sequenceFrame);
     m_card->setProfilePath(cardProfilePath());
+    showCardWorking(true);
     const bool written = m_card->writeUserData(
         m_readerField->currentText(), m_data, DataFolder().pinsFilePath(), m_key.size());
+    showCardWorking(false);
     toLog(sequenceFrame);
     const QString keyLeftOut = keyLeftOutReason();
     if (!written)
@@ -301,7 +381,10 @@ void NewSmartCardWindow::readCard()
         return;
     }
     CardUserData result;
-    if (!m_card->readUserData(m_readerField->currentText(), m_data.pin, result)) {
+    showCardWorking(true);
+    const bool read = m_card->readUserData(m_readerField->currentText(), m_data.pin, result);
+    showCardWorking(false);
+    if (!read) {
         showError(tr("Smart card"), m_card->lastError());
         return;
     }

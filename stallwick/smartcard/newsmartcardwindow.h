@@ -12,13 +12,17 @@
 
 class ComboBoxVariantFieldView;
 class LineEditInputFieldView;
+class QLabel;
+class QMovie;
 class QTextEdit;
 
 // The page on which the operator writes a user's data onto a card or reads
 // it back: a card reader, a PIN, a log of every step and one action button
 // whose meaning depends on the mode. While a card sequence runs, the page
 // keeps its controls disabled and holds back mode changes, reader events and
-// its own deferred deletion until the sequence has returned. The page opens
+// its own deferred deletion until the sequence has returned; it shows that
+// the card is working and, when the card has not answered for a while, what
+// the operator can do. The page opens
 // with the keyboard in its PIN field and keeps the keyboard across a
 // sequence.
 class NewSmartCardWindow : public NewBaseDialogWidget
@@ -59,7 +63,11 @@ private:
     enum class ReaderEvent { Changed, Arrived, Gone };
 
     QWidget *buildContent();
+    QWidget *buildCardState();
     void connectCard();
+    void showCardWorking(bool working);
+    void onCardSilent(bool silent);
+    void showCardState();
     void onReaderEvent(ReaderEvent readerEvent);
     bool selectedReaderUsable() const;
     QString summary(const CardUserData &data, int keyBytes) const;
@@ -79,6 +87,10 @@ private:
     ComboBoxVariantFieldView *m_readerField = nullptr;
     LineEditInputFieldView *m_pinField = nullptr;
     QTextEdit *m_log = nullptr;
+    QWidget *m_cardState = nullptr;
+    QLabel *m_cardStateText = nullptr;
+    QMovie *m_cardStateMovie = nullptr;
+    bool m_cardSilentShown = false;
     KorvanePosSCard *m_card = nullptr;
     CardUserData m_data;
     // The key as handed over: whether it fits the card is judged by its bytes.

@@ -45,6 +45,7 @@ SCard::SCard(QObject *parent) : QObject(parent)
     connect(&info, &PCSCInfo::exception, this, &SCard::exception);
     connect(&card, &PCSCCard::exception, this, &SCard::exception);
     connect(&card, &PCSCCard::exception, this, &SCard::onCardException);
+    connect(&card, &PCSCCard::cardSilent, this, &SCard::cardSilent);
     connect(&monitoring, &PCSCMonitoring::OnCardInserted, this, &SCard::OnCardInserted);
     connect(&monitoring, &PCSCMonitoring::OnCardRemoved, this, &SCard::OnCardRemoved);
     connect(&monitoring, &PCSCMonitoring::OnReaderArrived, this, &SCard::OnReaderArrived);

@@ -117,6 +117,8 @@ signals:
     void readerArrived(QString ReaderName);
     void readerGone(QString ReaderName);
     void exception(int code, QString source, QString disc, QString help);
+    // A card command has been out long without an answer (true), or came back (false).
+    void cardSilent(bool silent);
 
 private slots:
     void OnCardInserted(QString ReaderName, QVariant ATR);

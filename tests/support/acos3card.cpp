@@ -234,6 +234,8 @@ QByteArray Acos3Card::writeRecord(const Command &command)
     if (command.p3 == 0 || command.p3 > record.size()
         || (m_selected == fidAccount && command.p3 != record.size()))
         return status(0x6700);
+    if (m_selected < 0xFF00 && m_options.forgetUserWrites)
+        return status(0x9000);
     if (m_selected == fidDefinitions) {
         const QByteArray previous = record;
         record.replace(0, command.p3, command.data);

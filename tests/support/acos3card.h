@@ -21,6 +21,9 @@ public:
         // A faulty card: every read of a user file record answers with this
         // many bytes, whatever length was asked for; 0 answers as asked.
         int userRecordAnswerLength = 0;
+        // A faulty card: every write of a user file record is acknowledged
+        // and not stored.
+        bool forgetUserWrites = false;
     };
 
     struct UserFile

@@ -60,6 +60,10 @@ bool parse(const QCoreApplication &application, Options &options, QString &error
     const QCommandLineOption dieAfter(QStringLiteral("die-after"),
         QStringLiteral("Die after answering this many commands."), QStringLiteral("n"),
         QStringLiteral("0"));
+    const QCommandLineOption emptyAnswer(QStringLiteral("empty-answer-at"),
+        QStringLiteral("Answer the nth command (from 1) with no bytes at all; the reader "
+                       "driver then waits for the card until it is pulled."),
+        QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption delay(QStringLiteral("delay"),
         QStringLiteral("Milliseconds to wait before each answer."), QStringLiteral("ms"),
         QStringLiteral("0"));
@@ -69,15 +73,18 @@ bool parse(const QCoreApplication &application, Options &options, QString &error
         QStringLiteral("Answer every read of a user file record with this many bytes, "
                        "whatever was asked for (a faulty card); 0: as asked."),
         QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption forgetWrites(QStringLiteral("forget-user-writes"),
+        QStringLiteral("Acknowledge every write of a user file record without storing it "
+                       "(a faulty card)."));
     const QCommandLineOption wait(QStringLiteral("connect-timeout"),
         QStringLiteral("Milliseconds to wait for the driver."), QStringLiteral("ms"),
         QStringLiteral("10000"));
-    parser.addOptions({ host, port, issuer, profile, serial, memory, dieAfter, delay, state,
-        recordAnswer, wait });
+    parser.addOptions({ host, port, issuer, profile, serial, memory, dieAfter, emptyAnswer, delay,
+        state, recordAnswer, forgetWrites, wait });
     parser.process(application);
 
-    bool portOk = false, memoryOk = false, dieOk = false, delayOk = false, waitOk = false,
-         answerOk = false;
+    bool portOk = false, memoryOk = false, dieOk = false, emptyOk = false, delayOk = false,
+         waitOk = false, answerOk = false;
     options.host = parser.value(host);
     options.port = parser.value(port).toUShort(&portOk);
     options.card.issuerCode = parser.value(issuer).toLatin1();
@@ -87,13 +94,16 @@ bool parse(const QCoreApplication &application, Options &options, QString &error
     options.card.serial = QByteArray::fromHex(parser.value(serial).toLatin1());
     options.card.memoryKb = parser.value(memory).toInt(&memoryOk);
     options.settings.dieAfter = parser.value(dieAfter).toInt(&dieOk);
+    options.settings.emptyAnswerAt = parser.value(emptyAnswer).toInt(&emptyOk);
     options.settings.delayMs = parser.value(delay).toInt(&delayOk);
     options.settings.stateFile = parser.value(state);
     options.connectTimeoutMs = parser.value(wait).toInt(&waitOk);
     options.card.userRecordAnswerLength = parser.value(recordAnswer).toInt(&answerOk);
-    if (!portOk || !memoryOk || !dieOk || !delayOk || !waitOk || !answerOk
+    options.card.forgetUserWrites = parser.isSet(forgetWrites);
+    if (!portOk || !memoryOk || !dieOk || !emptyOk || !delayOk || !waitOk || !answerOk
         || options.card.memoryKb <= 0 || options.card.memoryKb > 255
-        || options.settings.dieAfter < 0 || options.settings.delayMs < 0
+        || options.settings.dieAfter < 0 || options.settings.emptyAnswerAt < 0
+        || options.settings.delayMs < 0
         || options.card.userRecordAnswerLength < 0)
         error = QStringLiteral("a number option is out of range");
     else if (options.card.issuerCode.size() != 8)

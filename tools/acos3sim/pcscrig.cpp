@@ -211,6 +211,11 @@ bool PcscRig::cardInserted() const
     return readerState(readerName()) == CardAnswered;
 }
 
+qint64 PcscRig::cardProcessId() const
+{
+    return m_card.processId();
+}
+
 void PcscRig::follow(QObject *program)
 {
     m_hearing.listenTo(program);

@@ -33,6 +33,9 @@ public:
     // Stops the card process and waits until pcscd sees the reader empty.
     void pullCard();
     bool cardInserted() const;
+    // The card process, for a test that has to pull the card from another
+    // thread while its own is held; 0 when no card runs.
+    qint64 cardProcessId() const;
     // A program under test hears of cards only when its monitoring has looked,
     // on this thread's event loop. While it is followed (its card session or
     // card layer, followed before it first looks), insertCard and pullCard

@@ -81,6 +81,10 @@ bool VirtualCard::handleCommand(const QByteArray &command, VpcdLink &link)
         return false;
     if (m_settings.delayMs > 0)
         QThread::msleep(ulong(m_settings.delayMs));
+    if (m_answered + 1 == m_settings.emptyAnswerAt) {
+        ++m_answered;
+        return link.send(QByteArray());
+    }
     const QByteArray answer = m_card.transmit(command);
     saveState();
     ++m_answered;

@@ -238,6 +238,26 @@
         <translation>Чтение идентификатора точки</translation>
     </message>
     <message>
+        <source>Read back Key from file %1</source>
+        <translation>Контрольное чтение ключа из файла %1</translation>
+    </message>
+    <message>
+        <source>Read back Login from file %1</source>
+        <translation>Контрольное чтение логина из файла %1</translation>
+    </message>
+    <message>
+        <source>Read back Password from file %1</source>
+        <translation>Контрольное чтение пароля из файла %1</translation>
+    </message>
+    <message>
+        <source>Read back PointId from file %1</source>
+        <translation>Контрольное чтение идентификатора точки из файла %1</translation>
+    </message>
+    <message>
+        <source>Read back UserId from file %1</source>
+        <translation>Контрольное чтение идентификатора пользователя из файла %1</translation>
+    </message>
+    <message>
         <source>Read scard complite</source>
         <translation>Чтение смарт-карты завершено</translation>
     </message>
@@ -282,12 +302,26 @@
         <translation>Предъявление PIN-кода</translation>
     </message>
     <message>
+        <source>The card was written and read back: it holds the user&apos;s data under the PIN typed.
+But no entry for it could be written to the PIN list &quot;%1&quot; (the log says why). Note this card&apos;s PIN there by hand.</source>
+        <translation>Смарт-карта записана и проверена чтением: на ней данные пользователя под введённым PIN-кодом.
+Но запись о ней не удалось внести в список PIN-кодов &quot;%1&quot; (причина указана в журнале). Внесите PIN-код этой карты туда вручную.</translation>
+    </message>
+    <message>
         <source>the card refused it</source>
         <translation>смарт-карта отказала</translation>
     </message>
     <message>
         <source>the card answered %1 bytes for a record of %2</source>
         <translation>смарт-карта ответила %1 байтами на запись длиной %2</translation>
+    </message>
+    <message>
+        <source>the card does not answer</source>
+        <translation>смарт-карта не отвечает</translation>
+    </message>
+    <message>
+        <source>the card holds other data than was written</source>
+        <translation>на смарт-карте не те данные, что были записаны</translation>
     </message>
     <message>
         <source>the card was taken out of the reader</source>
@@ -300,6 +334,10 @@
     <message>
         <source>the file definition was refused (%1)</source>
         <translation>описание файла не принято (%1)</translation>
+    </message>
+    <message>
+        <source>the program is closing</source>
+        <translation>программа закрывается</translation>
     </message>
     <message>
         <source>there is no ACOS3 card in the reader</source>
@@ -506,6 +544,14 @@ Key:	%3
     <message>
         <source>Smart card</source>
         <translation>Смарт-карты</translation>
+    </message>
+    <message>
+        <source>The card has not answered for %1 seconds. Take the card out of the reader to stop waiting for it.</source>
+        <translation>Смарт-карта не отвечает уже %1 с. Чтобы прекратить ожидание, извлеките её из карт-ридера.</translation>
+    </message>
+    <message>
+        <source>The card is working, please wait.</source>
+        <translation>Идёт работа со смарт-картой, подождите.</translation>
     </message>
     <message>
         <source>The data was written to the card without the key: %1.</source>

@@ -11,6 +11,41 @@ using ESDK2::FakeBackend;
 using ESDK2::ModACOS;
 using ESDK2::WinsCard;
 
+namespace {
+
+// Spoils the answer to the next command: what the reader hands over instead,
+// and whether the card is pulled at that moment.
+class SpoilingBackend : public FakeBackend
+{
+public:
+    void spoilNext(const QByteArray &answer, quint32 result, const QString &pulledFrom)
+    {
+        m_spoiling = true;
+        m_answer = answer;
+        m_result = result;
+        m_pulledFrom = pulledFrom;
+    }
+
+    quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
+    {
+        if (!m_spoiling)
+            return FakeBackend::transmit(handle, command, response);
+        m_spoiling = false;
+        if (!m_pulledFrom.isEmpty())
+            removeCard(m_pulledFrom);
+        response = m_answer;
+        return m_result;
+    }
+
+private:
+    bool m_spoiling = false;
+    QByteArray m_answer;
+    quint32 m_result = 0;
+    QString m_pulledFrom;
+};
+
+} // namespace
+
 class TestPcscCardAcos : public QObject
 {
     Q_OBJECT
@@ -33,6 +68,8 @@ private slots:
     void accountFileTakesTheCardLayout();
     void noFileSelectedIsNamed();
     void definitionsAreReadOncePerConnection();
+    void commandsWithoutAnAnswer_data();
+    void commandsWithoutAnAnswer();
 
 private:
     void personalise(PCSCCard_ACOS &card, uint files);
@@ -374,5 +411,47 @@ void TestPcscCardAcos::definitionsAreReadOncePerConnection()
     QCOMPARE(errors.count(), 0);
 }
 
+void TestPcscCardAcos::commandsWithoutAnAnswer_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<uint>("result");
+    QTest::addColumn<bool>("pulled");
+    QTest::addColumn<uint>("reported");
+
+    const uint unresponsive = WinsCard::SCARD_W_UNRESPONSIVE_CARD;
+    const uint removed = WinsCard::SCARD_W_REMOVED_CARD;
+    const uint readerFailed = WinsCard::SCARD_F_COMM_ERROR;
+    QTest::newRow("no bytes, card in") << QByteArray() << 0u << false << unresponsive;
+    QTest::newRow("one byte, card in") << QByteArray(1, '\x90') << 0u << false << unresponsive;
+    QTest::newRow("no bytes, card pulled") << QByteArray() << 0u << true << removed;
+    QTest::newRow("reader failed, card in") << QByteArray() << readerFailed << false << unresponsive;
+    QTest::newRow("reader failed, card pulled") << QByteArray() << readerFailed << true << removed;
+}
+
+// An answer has at least its status word: a command that brought less, or
+// that the reader failed, is told as a card pulled or as a card that does not
+// answer, never as a status word the card did not send.
+void TestPcscCardAcos::commandsWithoutAnAnswer()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(uint, result);
+    QFETCH(bool, pulled);
+    QFETCH(uint, reported);
+    auto backend = std::make_shared<SpoilingBackend>();
+    ESDK2::CardBackend::install(backend);
+    backend->addReader(m_reader);
+    backend->insertCard(m_reader, m_card);
+    PCSCCard_ACOS card;
+    QSignalSpy errors(&card, &PCSCCard::exception);
+    card.SetConnectionReader(m_reader);
+    card.Connect();
+    backend->spoilNext(answer, result, pulled ? m_reader : QString());
+    QCOMPARE(card.SelectFile(ModACOS::ACOS_FID_PERSONALIZATION), 0u);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(uint(errors[0][0].toInt()), reported);
+    QVERIFY(card.Response().isEmpty());
+}
+
 QTEST_GUILESS_MAIN(TestPcscCardAcos)
 #include "testpcsccardacos.moc"
+

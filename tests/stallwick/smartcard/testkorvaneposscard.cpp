@@ -46,8 +46,11 @@ QStringList blankWriteLines(const QString &pinList)
           << "Write Login to file F001"
           << "Write Password to file F002"
           << "Write UserId to file F003"
-          << "Write Key to file F004"
-          << "Disconnect from reader"
+          << "Write Key to file F004";
+    int file = 0;
+    for (const char *record : { "PointId", "Login", "Password", "UserId", "Key" })
+        lines << QStringLiteral("Read back %1 from file F00%2").arg(QLatin1String(record)).arg(file++);
+    lines << "Disconnect from reader"
           << "Save user data to file \"" + pinList + "\""
           << "Save user data to scard complite";
     return lines;
@@ -75,6 +78,8 @@ private slots:
     void blankCardWrite();
     void rewriteWithTheSameProfile();
     void keyTooLongLeavesItsRecordEmpty();
+    void cardsNotHoldingTheWriteFailIt_data();
+    void cardsNotHoldingTheWriteFailIt();
     void writeFailures_data();
     void writeFailures();
     void fifoInPlaceOfAFile_data();
@@ -314,6 +319,41 @@ void TestKorvanePosSCard::keyTooLongLeavesItsRecordEmpty()
     QCOMPARE(CardTestKit::userRecord(*m_card, 0xF002, pin.toLatin1()), record("Pa55-word"));
 }
 
+void TestKorvanePosSCard::cardsNotHoldingTheWriteFailIt_data()
+{
+    QTest::addColumn<bool>("forgetsWrites");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("writes acknowledged, not stored")
+        << true << 0 << "the card holds other data than was written";
+    QTest::newRow("records read back short")
+        << false << 31 << "the card answered 31 bytes for a record of 32";
+}
+
+// A card may acknowledge a write it never stored, or give back other than
+// it was given: the write fails at the read back of the first record, and
+// the card is not said written.
+void TestKorvanePosSCard::cardsNotHoldingTheWriteFailIt()
+{
+    QFETCH(bool, forgetsWrites);
+    QFETCH(int, answered);
+    QFETCH(QString, reason);
+    Acos3Card::Options faulty = CardTestKit::blankCard();
+    faulty.forgetUserWrites = forgetsWrites;
+    faulty.userRecordAnswerLength = answered;
+    m_backend->insertCard(reader, std::make_shared<Acos3Card>(faulty));
+    KorvanePosSCard card;
+    connect(&card, &KorvanePosSCard::currentAction, this,
+        [this](const QString &line) { m_lines << line; });
+    QVERIFY(!write(card));
+    QCOMPARE(card.lastError(),
+        "Writing the card failed at \"Read back PointId from file F000\": " + reason);
+    QCOMPARE(m_lines.last(), card.lastError());
+    QVERIFY(!m_lines.contains("Save user data to scard complite"));
+    QCOMPARE(m_backend->connectionCount(), 0);
+}
+
 void TestKorvanePosSCard::writeFailures_data()
 {
     QTest::addColumn<QString>("failingStep");
@@ -542,17 +582,20 @@ void TestKorvanePosSCard::recordsOfAnotherLengthFailTheRead_data()
         QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(length))) << length;
 }
 
-// A faulty card that answers the PIN and every read with status 90 00, but
-// with records shorter or longer than the 32 bytes asked for.
+// A card written well that turned faulty: it answers the PIN and every read
+// with status 90 00, but with records shorter or longer than the 32 bytes
+// asked for.
 void TestKorvanePosSCard::recordsOfAnotherLengthFailTheRead()
 {
     QFETCH(int, answered);
-    Acos3Card::Options faulty = CardTestKit::blankCard();
-    faulty.userRecordAnswerLength = answered;
-    m_backend->removeCard(reader);
-    m_backend->insertCard(reader, std::make_shared<Acos3Card>(faulty));
     KorvanePosSCard card;
     QVERIFY(write(card));
+    Acos3Card::Options faulty = CardTestKit::blankCard();
+    faulty.userRecordAnswerLength = answered;
+    auto written = std::make_shared<Acos3Card>(faulty);
+    QVERIFY(written->loadState(m_card->saveState()));
+    m_backend->removeCard(reader);
+    m_backend->insertCard(reader, written);
     connect(&card, &KorvanePosSCard::currentAction, this,
         [this](const QString &line) { m_lines << line; });
     CardUserData read;

@@ -1,4 +1,5 @@
 #include "acos3card.h"
+#include "cardatwork.h"
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "dialogcatcher.h"
@@ -18,7 +19,9 @@
 #include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using ESDK2::FakeBackend;
 
@@ -60,9 +63,13 @@ private slots:
     void keyboardStaysWithThePage();
     void messagesBelongToThePage_data();
     void messagesBelongToThePage();
+    void cardNotAnsweringIsToldUntilItAnswers();
+    // Last: the program's quitting ends this test program's event loops for good.
+    void quittingDuringACardCommand();
 
 private:
     void prepareBlankCard();
+    std::shared_ptr<WaitingBackend> useWaitingBackend();
     void fillForWrite(NewSmartCardWindow &page);
     QString profilePath() const;
     QString pinListPath() const;
@@ -252,6 +259,16 @@ void TestNewSmartCardWindow::prepareBlankCard()
     QVERIFY(CardTestKit::installProfile(profilePath()));
     m_backend->addReader(readerA);
     m_backend->insertCard(readerA, std::make_shared<Acos3Card>(CardTestKit::blankCard()));
+}
+
+// Readers whose card calls wait like pcsc-lite's, with a blank card.
+std::shared_ptr<WaitingBackend> TestNewSmartCardWindow::useWaitingBackend()
+{
+    auto waiting = std::make_shared<WaitingBackend>();
+    m_backend = waiting;
+    ESDK2::CardBackend::install(m_backend);
+    prepareBlankCard();
+    return waiting;
 }
 
 void TestNewSmartCardWindow::fillForWrite(NewSmartCardWindow &page)
@@ -554,6 +571,62 @@ void TestNewSmartCardWindow::messagesBelongToThePage()
     QCOMPARE(message.title, QStringLiteral("Reader error"));
     QCOMPARE(message.owner.data(), &page);
     QVERIFY(!watchdog.fired());
+}
+
+// While the card works the page says so; a card that keeps back its answer
+// is told as not answering, with what the operator can do, until it answers.
+void TestNewSmartCardWindow::cardNotAnsweringIsToldUntilItAnswers()
+{
+    auto waiting = useWaitingBackend();
+    NewSmartCardWindow page;
+    fillForWrite(page);
+    QCOMPARE(CardAtWork::stateText(page), QString());
+    DialogCatcher dialogs(DialogCatcher::TitleAndText);
+    const QStringList seen = CardAtWork::writeThroughASilence(page, *waiting);
+    QVERIFY(dialogs.seen.isEmpty());
+    QCOMPARE(seen.mid(0, 3),
+        QStringList({ CardAtWork::working(), CardAtWork::notAnswering(), CardAtWork::working() }));
+    QVERIFY(!seen.mid(3).contains(CardAtWork::notAnswering()));
+    QCOMPARE(CardAtWork::stateText(page), QString());
+    QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
+}
+
+// The program is closed while a card command is out: the command's answer
+// is still waited for (it comes from another thread here, since no event
+// runs any more), no further command goes to the card, the connection is
+// closed and the click returns.
+void TestNewSmartCardWindow::quittingDuringACardCommand()
+{
+    auto waiting = useWaitingBackend();
+    NewSmartCardWindow page;
+    fillForWrite(page);
+    connect(cardOf(page), &KorvanePosSCard::currentAction, this, [&](const QString &line) {
+        if (line == QLatin1String("Write Login to file F001"))
+            waiting->holdCommand(QByteArray::fromHex("80D2"), 20000);
+    });
+    std::atomic<bool> quitting { false };
+    std::thread answer;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (quitting || !waiting->isHolding())
+            return;
+        quitting = true;
+        answer = std::thread([&waiting] {
+            QThread::msleep(300);
+            waiting->release();
+        });
+        QCoreApplication::quit();
+    });
+    closer.start(10);
+    emit page.buttonClicked();
+    if (answer.joinable())
+        answer.join();
+    QVERIFY(quitting);
+    QCOMPARE(cardOf(page)->lastError(),
+        QStringLiteral(
+            "Writing the card failed at \"Write Password to file F002\": the program is closing"));
+    QCOMPARE(m_backend->connectionCount(), 0);
+    QVERIFY(!page.isBusy());
 }
 
 QTEST_MAIN(TestNewSmartCardWindow)

@@ -1,12 +1,15 @@
 // The smart-card page in the program's look, for the gallery: the data to
 // write (for a key user with a new key, too long for the card, and without
 // one), a write under way, its end and its message about the key, a failure
-// and its dialog, a read, and the reader error. Pictures in
+// and its dialog, a read, the reader error, the card at work and not
+// answering, and a card written whose PIN list entry was not. Pictures in
 // screenshots/look/ (xvfb/ on a real X server).
 
+#include "cardatwork.h"
 #include "cardtestkit.h"
 #include "dialogcatcher.h"
 #include "fakebackend.h"
+#include "filesizelimit.h"
 #include "gallery.h"
 #include "testhome.h"
 
@@ -66,6 +69,8 @@ private slots:
     void writeFails();
     void read();
     void readerError();
+    void cardAtWork();
+    void pinListNotWritten();
 
 private:
     void startWrite(NewSmartCardWindow &page, const QByteArray &key = QByteArray(148, '\x06'));
@@ -182,6 +187,50 @@ void TestSmartCardGallery::readerError()
     emit page.buttonClicked();
     QVERIFY(dialog.saved);
     QCOMPARE(dialog.text, QStringLiteral("Insert card ACOS to the selected card reader"));
+}
+
+void TestSmartCardGallery::cardAtWork()
+{
+    auto waiting = std::make_shared<WaitingBackend>();
+    ESDK2::CardBackend::install(waiting);
+    waiting->addReader(otherReader);
+    waiting->addReader(reader);
+    waiting->insertCard(reader, std::make_shared<Acos3Card>(CardTestKit::blankCard()));
+    NewSmartCardWindow page;
+    startWrite(page, "K3y");
+    QVERIFY(Gallery::show(&page, pageSize));
+    QStringList saved;
+    CardAtWork::writeThroughASilence(page, *waiting, [&](const QString &state) {
+        const QString name = state == CardAtWork::working() ? QStringLiteral("smartcard_card_working")
+            : state == CardAtWork::notAnswering() ? QStringLiteral("smartcard_card_not_answering")
+                                                  : QString();
+        if (!name.isEmpty() && !saved.contains(name) && Gallery::save(Gallery::shoot(&page), name))
+            saved << name;
+    });
+    QCOMPARE(saved,
+        QStringList({ "smartcard_card_working", "smartcard_card_not_answering" }));
+}
+
+// No file may grow while the card is written: the PIN list cannot take its
+// entry, as on a full disk. The pictures are written after.
+void TestSmartCardGallery::pinListNotWritten()
+{
+    NewSmartCardWindow page;
+    startWrite(page, "K3y");
+    QVERIFY(Gallery::show(&page, pageSize));
+    FileSizeLimit noRoom(0);
+    QVERIFY(noRoom.isActive());
+    connect(page.findChild<KorvanePosSCard *>(), &KorvanePosSCard::currentAction, this,
+        [&noRoom](const QString &line) {
+            if (line == QLatin1String("Save user data to scard complite"))
+                noRoom.lift();
+        });
+    DialogShooter dialog(QStringLiteral("smartcard_pin_list_not_written_dialog"));
+    emit page.buttonClicked();
+    QVERIFY(dialog.saved);
+    QVERIFY2(dialog.text.startsWith(QStringLiteral("The card was written and read back")),
+        qPrintable(dialog.text));
+    QVERIFY(Gallery::save(Gallery::shoot(&page), QStringLiteral("smartcard_pin_list_not_written")));
 }
 
 QTEST_MAIN(TestSmartCardGallery)

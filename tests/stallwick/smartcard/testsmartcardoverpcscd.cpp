@@ -1,12 +1,15 @@
 // The smart-card page on the real PC/SC stack: a private pcscd with the vpcd
 // reader driver and the virtual ACOS3 card, checked afterwards by scriptor
-// with hand-written commands.
+// with hand-written commands. Faulty cards: slow, silent, dying, and one that
+// acknowledges writes it never stores.
 
+#include "cardatwork.h"
 #include "cardtestkit.h"
 #include "dialogcatcher.h"
 #include "fakebackend.h"
 #include "framedriver.h"
 #include "scriptor.h"
+#include "smallfilesystem.h"
 #include "testhome.h"
 #include "tools/acos3sim/pcscrig.h"
 
@@ -21,6 +24,13 @@
 #include <QElapsedTimer>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
 
 using Scriptor::hexLine;
 
@@ -40,6 +50,90 @@ QString command(const char *head, const QByteArray &data)
     return QLatin1String(head) + QLatin1Char(' ') + hexLine(data);
 }
 
+const QByteArray pointId = "1042";
+const QByteArray password = "Pa55-word";
+const QByteArray key = "K3y";
+
+// The PIN, then each user file selected and its record read.
+QStringList userRecordCommands()
+{
+    QStringList commands { command("80 20 06 00 08", pin.toLatin1()) };
+    for (int i = 0; i < 5; ++i)
+        commands << QStringLiteral("80 A4 00 00 02 F0 0%1").arg(i) << "80 B2 00 00 20";
+    return commands;
+}
+
+// What a card written by writeWithPage() answers to userRecordCommands().
+QStringList userRecordAnswers()
+{
+    QStringList answers { "90 00" };
+    const QByteArray values[] = { pointId, login.toLatin1(), password, "1", key };
+    for (int i = 0; i < 5; ++i)
+        answers << QStringLiteral("91 0%1").arg(i) << recordOf(values[i]) + " 90 00";
+    return answers;
+}
+
+// The longest the event loop stood still while watched: a timer due every
+// 10 ms notes the gaps between its turns.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        connect(&m_ticker, &QTimer::timeout, this, [this] { note(); });
+        m_gap.start();
+        m_ticker.start(10);
+    }
+
+    void stop()
+    {
+        if (m_ticker.isActive())
+            note();
+        m_ticker.stop();
+    }
+
+    qint64 longestMs() const { return m_longestMs; }
+
+private:
+    void note() { m_longestMs = std::max(m_longestMs, m_gap.restart()); }
+
+    QTimer m_ticker;
+    QElapsedTimer m_gap;
+    qint64 m_longestMs = 0;
+};
+
+// Pulls the card from a thread of its own once the time is up, unless it was
+// let off before: a page that waits for the card on the test's own thread
+// would hold that thread for as long as the card stays.
+class LateCardPuller
+{
+public:
+    LateCardPuller(qint64 cardProcess, int afterMs)
+        : m_thread([this, cardProcess, afterMs] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_wake.wait_for(
+                      lock, std::chrono::milliseconds(afterMs), [this] { return m_letOff; }))
+                  ::kill(pid_t(cardProcess), SIGTERM);
+          })
+    { }
+
+    ~LateCardPuller()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_letOff = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_letOff = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestSmartCardOverPcscd : public QObject
@@ -57,15 +151,29 @@ private slots:
     void pinListByteForByte();
     void recordsOfAnotherLengthFailTheRead_data();
     void recordsOfAnotherLengthFailTheRead();
+    void slowCardKeepsTheWindowGoing();
+    void cardThatStoresNothingFailsTheWrite();
+    void pinListOnAFullDiskTellsBoth();
     // Last: after a card died in the middle of a command, vpcd takes seconds
     // to take the next one.
+    void silentCardIsToldAndEndsWithItsRemoval();
     void cardDyingDuringTheCodes();
 
 private:
+    struct RecordedWrite
+    {
+        QList<QByteArray> commands;
+        // How many commands went before each progress line first showed.
+        QHash<QString, int> sentBefore;
+    };
+
     QString insertCard(const QStringList &options = {});
     bool readerShown(NewSmartCardWindow &page);
+    bool prepareWrite(NewSmartCardWindow &page);
     bool writeWithPage(NewSmartCardWindow &page, DialogCatcher &dialogs);
+    RecordedWrite recordWrite();
     int commandsBeforeLine(const QString &line);
+    int commandNumberAfter(const QString &line, const QByteArray &head);
 
     TestHome m_home;
     PcscRig m_rig;
@@ -100,11 +208,16 @@ void TestSmartCardOverPcscd::cleanupTestCase()
     m_rig.stop();
 }
 
-// A blank card that takes the test profile's issuer code.
+// A blank card that takes the test profile's issuer code. After a card died
+// in the middle of a command, vpcd may take a while to take the next one.
 QString TestSmartCardOverPcscd::insertCard(const QStringList &options)
 {
-    return m_rig.insertCard(
-        QStringList { QStringLiteral("--profile"), CardTestKit::testProfileSource() } + options);
+    const QStringList arguments
+        = QStringList { QStringLiteral("--profile"), CardTestKit::testProfileSource() } + options;
+    QString error = m_rig.insertCard(arguments);
+    for (int attempt = 0; attempt < 3 && !error.isEmpty(); ++attempt)
+        error = m_rig.insertCard(arguments);
+    return error;
 }
 
 // The page as the operator meets it: its reader chosen once pcscd has told.
@@ -114,11 +227,16 @@ bool TestSmartCardOverPcscd::readerShown(NewSmartCardWindow &page)
     return QTest::qWaitFor([&] { return field->currentText() == m_rig.readerName(); }, eventWaitMs);
 }
 
+bool TestSmartCardOverPcscd::prepareWrite(NewSmartCardWindow &page)
+{
+    page.setWriteMode(pointId.toInt(), login, QString::fromLatin1(password), key);
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    return readerShown(page);
+}
+
 bool TestSmartCardOverPcscd::writeWithPage(NewSmartCardWindow &page, DialogCatcher &dialogs)
 {
-    page.setWriteMode(1042, login, QStringLiteral("Pa55-word"), "K3y");
-    page.findChild<LineEditInputFieldView *>()->setValue(pin);
-    if (!readerShown(page))
+    if (!prepareWrite(page))
         return false;
     const int before = dialogs.seen.size();
     emit page.buttonClicked();
@@ -133,14 +251,8 @@ void TestSmartCardOverPcscd::writeWithTheButton()
     DialogCatcher dialogs;
     QVERIFY2(writeWithPage(page, dialogs), qPrintable(dialogs.seen.join('\n')));
 
-    const QByteArray pinBytes = pin.toLatin1();
-    QStringList commands { command("80 20 06 00 08", pinBytes) };
-    QStringList expected { "90 00" };
-    const QByteArray values[] = { "1042", login.toLatin1(), "Pa55-word", "1", "K3y" };
-    for (int i = 0; i < 5; ++i) {
-        commands << QStringLiteral("80 A4 00 00 02 F0 0%1").arg(i) << "80 B2 00 00 20";
-        expected << QStringLiteral("91 0%1").arg(i) << recordOf(values[i]) + " 90 00";
-    }
+    QStringList commands = userRecordCommands();
+    QStringList expected = userRecordAnswers();
     QFile profile(CardTestKit::testProfileSource());
     QVERIFY(profile.open(QIODevice::ReadOnly));
     const QByteArray text = profile.readAll();
@@ -226,17 +338,24 @@ void TestSmartCardOverPcscd::recordsOfAnotherLengthFailTheRead_data()
     QTest::newRow("300 bytes") << 300;
 }
 
-// A faulty card that answers every record read with status 90 00 but not
-// with the 32 bytes asked for: the page tells the read failed.
+// A card written well that turned faulty: it answers every record read with
+// status 90 00 but not with the 32 bytes asked for. The page tells the read
+// failed.
 void TestSmartCardOverPcscd::recordsOfAnotherLengthFailTheRead()
 {
     QFETCH(int, answered);
-    const QString error
-        = insertCard({ QStringLiteral("--user-record-bytes"), QString::number(answered) });
+    const QString state = m_home.configPath() + QStringLiteral("/card.state");
+    QFile::remove(state);
+    QString error = insertCard({ QStringLiteral("--state"), state });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     NewSmartCardWindow page;
+    m_rig.follow(page.findChild<KorvanePosSCard *>());
     DialogCatcher dialogs;
     QVERIFY2(writeWithPage(page, dialogs), qPrintable(dialogs.seen.join('\n')));
+    error = insertCard({ QStringLiteral("--state"), state, QStringLiteral("--user-record-bytes"),
+        QString::number(answered) });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_rig.follow(nullptr);
     page.setReadMode();
     page.findChild<LineEditInputFieldView *>()->setValue(pin);
     emit page.buttonClicked();
@@ -248,22 +367,21 @@ void TestSmartCardOverPcscd::recordsOfAnotherLengthFailTheRead()
     QVERIFY2(!log.contains(QStringLiteral("Data from smart card:")), qPrintable(log));
 }
 
-// How many commands the card gets before the line is shown, counted on the
-// in-memory card with the same profile.
-int TestSmartCardOverPcscd::commandsBeforeLine(const QString &line)
+// The commands of a write, on the in-memory card with the same profile.
+TestSmartCardOverPcscd::RecordedWrite TestSmartCardOverPcscd::recordWrite()
 {
     auto backend = std::make_shared<ESDK2::FakeBackend>(5);
     ESDK2::CardBackend::install(backend);
     backend->addReader(QStringLiteral("count"));
     backend->insertCard(
         QStringLiteral("count"), std::make_shared<Acos3Card>(CardTestKit::blankCard()));
-    int count = -1;
+    RecordedWrite recorded;
     {
         KorvanePosSCard card;
         card.setProfilePath(m_profile);
         connect(&card, &KorvanePosSCard::currentAction, this, [&](const QString &shown) {
-            if (shown == line && count < 0)
-                count = backend->commandCount();
+            if (!recorded.sentBefore.contains(shown))
+                recorded.sentBefore.insert(shown, backend->commandCount());
         });
         CardUserData data;
         data.pointId = QStringLiteral("1");
@@ -271,8 +389,146 @@ int TestSmartCardOverPcscd::commandsBeforeLine(const QString &line)
         data.pin = pin;
         card.writeUserData(QStringLiteral("count"), data, QString());
     }
+    recorded.commands = backend->commands();
     ESDK2::CardBackend::install(nullptr);
-    return count;
+    return recorded;
+}
+
+// How many commands the card gets before the line is shown.
+int TestSmartCardOverPcscd::commandsBeforeLine(const QString &line)
+{
+    return recordWrite().sentBefore.value(line, -1);
+}
+
+// The number (from 1) of the first command starting with head that the card
+// gets after the line is shown; 0 when there is none.
+int TestSmartCardOverPcscd::commandNumberAfter(const QString &line, const QByteArray &head)
+{
+    const RecordedWrite recorded = recordWrite();
+    for (int i = recorded.sentBefore.value(line, recorded.commands.size());
+         i < recorded.commands.size(); ++i)
+        if (recorded.commands[i].startsWith(head))
+            return i + 1;
+    return 0;
+}
+
+// A card that takes 150 ms for every answer: the window goes on between and
+// during the commands and shows that the card works, the card answers in
+// time so that no notice is shown, and the card holds what was written.
+void TestSmartCardOverPcscd::slowCardKeepsTheWindowGoing()
+{
+    const QString error = insertCard({ QStringLiteral("--delay"), QStringLiteral("150") });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    NewSmartCardWindow page;
+    DialogCatcher dialogs;
+    QVERIFY(prepareWrite(page));
+    QSet<QString> shown;
+    QTimer looker;
+    connect(&looker, &QTimer::timeout, this, [&] { shown << CardAtWork::stateText(page); });
+    looker.start(50);
+    StallWatch watch;
+    emit page.buttonClicked();
+    watch.stop();
+    QVERIFY2(dialogs.seen.isEmpty(), qPrintable(dialogs.seen.join('\n')));
+    QVERIFY2(watch.longestMs() < 100,
+        qPrintable(QStringLiteral("the window stood still for %1 ms").arg(watch.longestMs())));
+    QVERIFY(shown.contains(CardAtWork::working()));
+    QVERIFY(!shown.contains(CardAtWork::notAnswering()));
+    QCOMPARE(CardAtWork::stateText(page), QString());
+    QVERIFY(page.findChild<QTextEdit *>()->toPlainText().contains(
+        QStringLiteral("Save user data to scard complite")));
+    QCOMPARE(Scriptor::answers(m_rig.readerName(), userRecordCommands()), userRecordAnswers());
+}
+
+// A card that answers 90 00 to every write of a user record and keeps
+// nothing: the read back finds it out, and the card is not said written.
+void TestSmartCardOverPcscd::cardThatStoresNothingFailsTheWrite()
+{
+    const QString error = insertCard({ QStringLiteral("--forget-user-writes") });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    NewSmartCardWindow page;
+    DialogCatcher dialogs;
+    QVERIFY(!writeWithPage(page, dialogs));
+    QCOMPARE(dialogs.seen,
+        QStringList { "Writing the card failed at \"Read back PointId from file F000\": the card "
+                      "holds other data than was written" });
+    const QString log = page.findChild<QTextEdit *>()->toPlainText();
+    QVERIFY2(!log.contains(QStringLiteral("complite")), qPrintable(log));
+    const QStringList login = Scriptor::answers(m_rig.readerName(),
+        { command("80 20 06 00 08", pin.toLatin1()), "80 A4 00 00 02 F0 01", "80 B2 00 00 20" });
+    QCOMPARE(login, QStringList({ "90 00", "91 01", recordOf(QByteArray()) + " 90 00" }));
+}
+
+// The card is written and read back, then the PIN list cannot take its
+// entry: the operator learns both, and where to note the PIN by hand. The
+// program's home, where the PIN list lies, is on a full file system.
+void TestSmartCardOverPcscd::pinListOnAFullDiskTellsBoth()
+{
+    SmallFileSystem disk;
+    if (!disk.whyNot().isEmpty())
+        QSKIP(qPrintable(disk.whyNot()));
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Stallwick"))));
+    QVERIFY(disk.fill());
+    const QString path = disk.filePath(QStringLiteral("Stallwick/StallwickPINS.txt"));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(disk.path()));
+    NewSmartCardWindow page;
+    DialogCatcher dialogs;
+    const bool written = writeWithPage(page, dialogs);
+    qputenv("HOME", home);
+    QVERIFY(!written);
+    const QString message = QStringLiteral(
+        "The card was written and read back: it holds the user's data under the PIN typed.\nBut "
+        "no entry for it could be written to the PIN list \"%1\" (the log says why). Note this "
+        "card's PIN there by hand.")
+                                .arg(path);
+    QCOMPARE(dialogs.seen, QStringList { message });
+    const QString log = page.findChild<QTextEdit *>()->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("\nNo PIN list entry was written: ")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("Save user data to scard complite\n") + message),
+        qPrintable(log));
+    QCOMPARE(readFileBytes(path), QByteArray());
+    QCOMPARE(Scriptor::answers(m_rig.readerName(), userRecordCommands()), userRecordAnswers());
+}
+
+// A card that answers the write of the key record with no bytes at all:
+// pcsc-lite then waits for it until it is pulled. The window goes on, tells
+// the operator after ten seconds what to do, and the pulled card ends the
+// write as pulled.
+void TestSmartCardOverPcscd::silentCardIsToldAndEndsWithItsRemoval()
+{
+    const int silentAt = commandNumberAfter(
+        QStringLiteral("Write Key to file F004"), QByteArray::fromHex("80D2"));
+    QVERIFY(silentAt > 0);
+    const QString error
+        = insertCard({ QStringLiteral("--empty-answer-at"), QString::number(silentAt) });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    NewSmartCardWindow page;
+    DialogCatcher dialogs;
+    QVERIFY(prepareWrite(page));
+    const LateCardPuller lateOperator(m_rig.cardProcessId(), 30000);
+    StallWatch watch;
+    QString notice;
+    QTimer operatorAtTheCounter;
+    connect(&operatorAtTheCounter, &QTimer::timeout, this, [&] {
+        if (!notice.isEmpty() || CardAtWork::stateText(page) != CardAtWork::notAnswering())
+            return;
+        notice = CardAtWork::stateText(page);
+        watch.stop();
+        m_rig.pullCard();
+    });
+    operatorAtTheCounter.start(20);
+    emit page.buttonClicked();
+    watch.stop();
+    QCOMPARE(notice, CardAtWork::notAnswering());
+    QVERIFY2(watch.longestMs() < 100,
+        qPrintable(QStringLiteral("the window stood still for %1 ms").arg(watch.longestMs())));
+    QCOMPARE(dialogs.seen,
+        QStringList { "Writing the card failed at \"Write Key to file F004\": the card was taken "
+                      "out of the reader" });
+    QVERIFY(!page.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("complite")));
+    QCOMPARE(CardAtWork::stateText(page), QString());
+    QVERIFY(page.isButtonEnabled());
 }
 
 void TestSmartCardOverPcscd::cardDyingDuringTheCodes()
@@ -288,17 +544,15 @@ void TestSmartCardOverPcscd::cardDyingDuringTheCodes()
     clock.start();
     QVERIFY(!writeWithPage(page, dialogs));
     QVERIFY2(clock.elapsed() < 60000, "the page waited a minute for a dead card");
-    QCOMPARE(dialogs.seen.size(), 1);
-    QVERIFY2(dialogs.seen[0].startsWith("Writing the card failed at \"Write security code AC2\""),
-        qPrintable(dialogs.seen[0]));
+    QCOMPARE(dialogs.seen,
+        QStringList { "Writing the card failed at \"Write security code AC2\": the card was taken "
+                      "out of the reader" });
     const QString log = page.findChild<QTextEdit *>()->toPlainText();
     QVERIFY(!log.contains(QStringLiteral("complite")));
     QVERIFY(page.isButtonEnabled());
     QVERIFY(page.findChild<LineEditInputFieldView *>()->isEnabled());
 
-    QString fresh = insertCard();
-    for (int attempt = 0; attempt < 3 && !fresh.isEmpty(); ++attempt)
-        fresh = insertCard();
+    const QString fresh = insertCard();
     QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
     QVERIFY2(writeWithPage(page, dialogs), qPrintable(dialogs.seen.join('\n')));
 }

@@ -1,11 +1,14 @@
 // The smart-card page with the language "ru": a write and a read on an
-// in-memory ACOS3 card, every line of its log in Russian, and the notes on a
-// key too long for the card.
+// in-memory ACOS3 card, every line of its log in Russian, the notes on a
+// key too long for the card, the card at work and not answering, and a card
+// written whose PIN list entry was not.
 
 #include "acos3card.h"
+#include "cardatwork.h"
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "framedriver.h"
+#include "filesizelimit.h"
 #include "russiantranslation.h"
 #include "testhome.h"
 #include "widgettexts.h"
@@ -41,9 +44,12 @@ private slots:
     void initTestCase();
     void writeThenRead();
     void keyLeftOff();
+    void cardAtWork();
+    void pinListNotWritten();
 
 private:
     void inspect(QWidget *page, const QString &screenshot);
+    bool showForWrite(NewSmartCardWindow &page);
 
     TestHome home;
     RussianTranslation translation;
@@ -74,6 +80,18 @@ void TestRussianSmartCard::inspect(QWidget *page, const QString &screenshot)
         QVERIFY2(WidgetTexts::englishLines(log->toPlainText()).isEmpty(),
             qPrintable(WidgetTexts::englishLines(log->toPlainText()).join(" | ")));
     QVERIFY(page->grab().save(QStringLiteral(STALLWICK_SCREENSHOTS "/") + screenshot));
+}
+
+// The page on screen with a user's data to write and the PIN typed.
+bool TestRussianSmartCard::showForWrite(NewSmartCardWindow &page)
+{
+    page.resize(900, 700);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page))
+        return false;
+    page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
+    page.findChild<LineEditInputFieldView *>()->setValue(pin);
+    return true;
 }
 
 void TestRussianSmartCard::writeThenRead()
@@ -138,6 +156,60 @@ void TestRussianSmartCard::keyLeftOff()
     answer.start(10);
     emit page.buttonClicked();
     QCOMPARE(message, QStringLiteral("Данные записаны на карту без ключа: ") + reason + '.');
+}
+
+void TestRussianSmartCard::cardAtWork()
+{
+    auto waiting = std::make_shared<WaitingBackend>();
+    ESDK2::CardBackend::install(waiting);
+    waiting->addReader(reader);
+    waiting->insertCard(reader, std::make_shared<Acos3Card>(CardTestKit::blankCard()));
+    NewSmartCardWindow page;
+    QVERIFY(showForWrite(page));
+    const QString working = QStringLiteral("Идёт работа со смарт-картой, подождите.");
+    const QString notAnswering = QStringLiteral(
+        "Смарт-карта не отвечает уже 10 с. Чтобы прекратить ожидание, извлеките её из "
+        "карт-ридера.");
+    int shots = 0;
+    const QStringList seen
+        = CardAtWork::writeThroughASilence(page, *waiting, [&](const QString &state) {
+              if (state == working && shots == 0)
+                  inspect(&page, QStringLiteral("ru_smartcard_card_working.png"));
+              else if (state == notAnswering)
+                  inspect(&page, QStringLiteral("ru_smartcard_card_not_answering.png"));
+              ++shots;
+          });
+    ESDK2::CardBackend::install(backend);
+    QCOMPARE(seen.mid(0, 3), QStringList({ working, notAnswering, working }));
+    QVERIFY(logText(page).contains(QStringLiteral("Запись данных на смарт-карту завершена")));
+}
+
+// No file may grow while the card is written: the PIN list cannot take its
+// entry, as on a full disk. The picture is written after.
+void TestRussianSmartCard::pinListNotWritten()
+{
+    NewSmartCardWindow page;
+    QVERIFY(showForWrite(page));
+    FileSizeLimit noRoom(0);
+    QVERIFY(noRoom.isActive());
+    QString message;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = FrameDriver::visibleTopLevel<NewDialogWidget>();
+        if (!dialog || !message.isNull())
+            return;
+        noRoom.lift();
+        message = dialog->text();
+        inspect(dialog, QStringLiteral("ru_smartcard_pin_list_not_written.png"));
+        emit dialog->closeClicked();
+    });
+    answer.start(10);
+    emit page.buttonClicked();
+    QVERIFY2(message.startsWith(QStringLiteral("Смарт-карта записана и проверена чтением")),
+        qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("в список PIN-кодов \"%1/Stallwick/StallwickPINS.txt\"")
+                                  .arg(home.homePath())),
+        qPrintable(message));
 }
 
 QTEST_MAIN(TestRussianSmartCard)
