@@ -71,6 +71,7 @@ private slots:
     void lostAnswerSettledByASignedRead();
     void lostAnswerKeepsBothKeys_data();
     void lostAnswerKeepsBothKeys();
+    void anotherOperatorAfterALostAnswer();
 
 private:
     // The seeded operator's key pair at base, and a sign-in window for it,
@@ -789,6 +790,51 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
         QStringList({ "agent_oper1.private.key", "agent_oper1.public.key" }));
     QCOMPARE(readFileBytes(newPath), newPrivate);
     QVERIFY(serverAcceptsKeyFile(server, newPath));
+}
+
+// The first operator's renewal is left open with both keys kept; another
+// operator in the same window gets a key and files of its own, and the
+// first one's files all stay.
+void TestKeyRenewal::anotherOperatorAfterALostAnswer()
+{
+    QJsonObject lost = faultRule("PUT", "me/publickey", QJsonObject { { "type", "truncate" } });
+    lost.insert("times", 1);
+    server.addFault(lost);
+    QJsonObject unanswered = faultRule("GET", "me", QJsonObject { { "type", "stall" } });
+    unanswered.insert("times", 1);
+    server.addFault(unanswered);
+    core->client.setRequestTimeout(2000);
+    startWithOldPair();
+    const QString otherBase = folder.filePath(QStringLiteral("agent_smsoper"));
+    driver->fileAnswers = QStringList { base(), otherBase };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    const int mark = server.requestMark();
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+    const QByteArray firstNewKey = readFileBytes(base() + ".private.key");
+
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    retype(loginEdit(window), OtherLogin);
+    driver->setCodeLogin(OtherLogin);
+    driver->codeAnswers = QStringList { DialogDriver::serverCode(), DialogDriver::serverCode() };
+    askForANewKey(OtherPassword);
+    QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+
+    QCOMPARE(driver->fileDialogs, 2);
+    QCOMPARE(core->signedIn.keyPath(), otherBase + QStringLiteral(".private.key"));
+    const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
+    QCOMPARE(uploads.size(), 2);
+    QCOMPARE(uploadedKey(uploads.at(1)), readFileBytes(otherBase + ".public.key"));
+    QCOMPARE(opensslModulus(otherBase + ".private.key", false),
+        opensslModulus(otherBase + ".public.key", true));
+    QCOMPARE(filesIn(folder.path()),
+        QStringList({ "agent_oper1.private.key", "agent_oper1.private.key.bak",
+            "agent_oper1.public.key", "agent_oper1.public.key.bak", "agent_smsoper.private.key",
+            "agent_smsoper.public.key" }));
+    QCOMPARE(readFileBytes(base() + ".private.key"), firstNewKey);
+    QCOMPARE(readFileBytes(base() + ".private.key.bak"), oldPrivate);
+    QVERIFY(serverAcceptsKeyFile(server, base() + ".private.key"));
 }
 
 QTEST_MAIN(TestKeyRenewal)
