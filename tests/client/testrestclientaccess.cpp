@@ -72,7 +72,23 @@ private slots:
     void answersAfterANewSignInAreDropped();
     void debugLinesOnlyWhenWanted_data();
     void debugLinesOnlyWhenWanted();
+
+private:
+    QString signatureOfNextRequest(RestClient *client);
 };
+
+// The server's verdict on the signature of the client's next request, sent
+// once no fault is left: "ok", "bad" or "absent".
+QString TestRestClientAccess::signatureOfNextRequest(RestClient *client)
+{
+    server.clearFaults();
+    QSignalSpy probed(client, &RestClient::testAddressSupportFinished);
+    const int mark = server.requestMark();
+    client->startTestAddressSupport();
+    if (!waitFor(probed, 1))
+        return QStringLiteral("no answer");
+    return server.requestsSince(mark).value(0).value("signature").toString();
+}
 
 void TestRestClientAccess::initTestCase()
 {
@@ -386,14 +402,9 @@ void TestRestClientAccess::keyUploadWhoseAnswerIsLost()
     QCOMPARE(reply.isOk(), ok);
     QCOMPARE(reply.isOutcomeUnknown(), unknown);
 
-    server.clearFaults();
     client->setPrivateKey(privatePath);
-    QSignalSpy probed(client.get(), &RestClient::testAddressSupportFinished);
-    const int mark = server.requestMark();
-    client->startTestAddressSupport();
-    QVERIFY(waitFor(probed, 1));
-    const QString signature = server.requestsSince(mark).value(0).value("signature").toString();
-    QCOMPARE(signature, taken ? QStringLiteral("ok") : QStringLiteral("bad"));
+    QCOMPARE(
+        signatureOfNextRequest(client.get()), taken ? QStringLiteral("ok") : QStringLiteral("bad"));
 }
 
 void TestRestClientAccess::privateKeyCheck_data()
@@ -456,13 +467,7 @@ void TestRestClientAccess::privateKeyCheck()
     QCOMPARE(disconnected.size(), 0);
     QCOMPARE(server.requestsSince(mark).size(), requests);
 
-    server.clearFaults();
-    QSignalSpy probed(client.get(), &RestClient::testAddressSupportFinished);
-    const int afterCheck = server.requestMark();
-    client->startTestAddressSupport();
-    QVERIFY(waitFor(probed, 1));
-    QCOMPARE(server.requestsSince(afterCheck).value(0).value("signature").toString(),
-        QStringLiteral("ok"));
+    QCOMPARE(signatureOfNextRequest(client.get()), QStringLiteral("ok"));
 }
 
 void TestRestClientAccess::addressSupport_data()
