@@ -225,8 +225,8 @@ class TestDealerServer(unittest.TestCase):
                     upload = [entry for entry in self.server.requests() if entry["method"] == "PUT"][-1]
                     self.assertEqual((upload["status"], upload["fault"]["type"]), (200 if done else None, kind))
                     taken, kept = (new_key, None) if done else (None, new_key)
-                    self.assertEqual(self.signed(key, "GET", "/api/v2/Me", key=taken)[0], 200)
-                    self.assertEqual(self.signed(key, "GET", "/api/v2/Me", key=kept)[0], 401)
+                    self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=taken)[0], 200)
+                    self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=kept)[0], 401)
 
     def test_bodies_and_path_segments_are_checked(self):
         key = self.session_key()
