@@ -245,10 +245,9 @@ void AuthorizationProcess::renewKey()
 }
 
 // The held key and its place belong to the operator they were made for:
-// another agent number, login or key file gets a key and a file choice of
-// its own.
-// The files of a renewal whose fate the server left open stay where they are
-// with the key manager that made them.
+// another agent number, login or key file gets a key, a key manager and a
+// file choice of its own. Files of a renewal that the server left open stay
+// where they are when their key manager goes.
 void AuthorizationProcess::startRenewalFor(const Account &renewer)
 {
     if (keyManager->hasKey() && isSameRenewer(renewer, renewalAccount))
