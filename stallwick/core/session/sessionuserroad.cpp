@@ -222,11 +222,13 @@ QString Session::failureText(const Reply &reply, bool isNew)
                    "create the user again.")
               : tr("Save the user again with \"Generate new keys\" so that the server and the "
                    "files agree."),
-        QString(),
-        tr("The new key is kept in the folder %1, in these files:")
-            .arg(QDir::toNativeSeparators(userLocation->absolutePath())) };
+        QString() };
+    QStringList names;
     for (const QString &path : keepUnconfirmedKeys())
-        lines.append(QFileInfo(path).fileName());
+        names.append(QFileInfo(path).fileName());
+    lines.append(tr("The new key is kept in the folder %1, in the files %2.")
+                     .arg(QDir::toNativeSeparators(userLocation->absolutePath()),
+                         names.join(QStringLiteral(", "))));
     return lines.join(QLatin1Char('\n'));
 }
 

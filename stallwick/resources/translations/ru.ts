@@ -1002,8 +1002,8 @@ Key:	%3
         <translation>Найдите точку снова: если пользователь есть в списке, сохраните его ещё раз с «Сгенерировать новые ключи», чтобы ключ на сервере и в файлах совпал; если нет, создайте пользователя заново.</translation>
     </message>
     <message>
-        <source>The new key is kept in the folder %1, in these files:</source>
-        <translation>Новый ключ сохранён в папке %1, в этих файлах:</translation>
+        <source>The new key is kept in the folder %1, in the files %2.</source>
+        <translation>Новый ключ сохранён в папке %1, в файлах %2.</translation>
     </message>
     <message>
         <source>The server&apos;s answer was lost: the server may have created the user with the new key.</source>

@@ -684,8 +684,7 @@ void TestSessionUserRoad::lostAnswerKeepsTheNewKey()
     const QString title = QCoreApplication::translate(
         "Session", isNew ? "Error create a user" : "Error update a user");
     const QString keptIn = QCoreApplication::translate(
-        "Session", "The new key is kept in the folder %1, in these files:")
-                               .arg(userFolder);
+        "Session", "The new key is kept in the folder %1, in the files %2.");
     server.addFault(faultRule(isNew ? "POST" : "PUT", lostPath, action));
     if (action.value("done").toBool())
         client->setRequestTimeout(2000);
@@ -721,7 +720,7 @@ void TestSessionUserRoad::lostAnswerKeepsTheNewKey()
     const QStringList requests = methodsAndPaths(userRequests(mark));
     if (!kept) {
         QCOMPARE(requests, QStringList { "PUT Points/1/Users/op7/Password" });
-        QVERIFY(!seen.text.contains(keptIn));
+        QVERIFY(!seen.text.contains(keptIn.section(QStringLiteral("%1"), 0, 0)));
         QCOMPARE(contentsOf(userFolder), before);
         return;
     }
@@ -745,13 +744,12 @@ void TestSessionUserRoad::lostAnswerKeepsTheNewKey()
     }
     const QString last = base + QStringLiteral(".unconfirmed")
         + (attempts > 1 ? QString::number(attempts) : QString());
-    const QStringList lines = seen.text.split(QLatin1Char('\n'));
-    const int listed = lines.indexOf(keptIn);
-    QVERIFY2(listed > 0, qPrintable(seen.text));
     const QString lastName = QFileInfo(last).fileName();
-    QCOMPARE(lines.mid(listed + 1),
-        QStringList({ lastName + ".private.key", lastName + ".public.key",
-            lastName + ".private.pem", lastName + ".public.pem" }));
+    const QStringList names { lastName + ".private.key", lastName + ".public.key",
+        lastName + ".private.pem", lastName + ".public.pem" };
+    QVERIFY2(seen.text.split(QLatin1Char('\n')).endsWith(
+                 keptIn.arg(userFolder, names.join(QStringLiteral(", ")))),
+        qPrintable(seen.text));
 }
 
 // The user folder cannot be made: the road ends before any key is made,
