@@ -21,6 +21,10 @@ signals:
     void disconnected(QString text);
     void userBlocked(QString text);
     void publicKeyUpdated(const Reply &reply);
+    // The answer to checkPrivateKey: ok when the server accepted the signed read; failed with a
+    // known outcome when it refused the read for its signature, so that the key is not the
+    // operator's; failed with the outcome unknown when the check could not tell.
+    void privateKeyChecked(const Reply &reply);
 };
 
 #endif

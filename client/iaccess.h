@@ -21,6 +21,10 @@ public:
         = 0;
     virtual void updatePublicKey(const QByteArray &publicKey) = 0;
     virtual void setPrivateKey(const QString &keyPath) = 0;
+    // Asks the server, with one read signed by the private key in the file at keyPath, whether
+    // that key is the operator's key now; the answer comes by privateKeyChecked. The key signs
+    // that one request only: the key of setPrivateKey stays.
+    virtual void checkPrivateKey(const QString &keyPath) = 0;
     virtual void setClientConfig(const ClientConfig &config) = 0;
     virtual void setLanguage(const QString &language) = 0;
 

@@ -27,3 +27,13 @@ void Reply::setTextError(const QString &textError)
 {
     m_textError = textError;
 }
+
+bool Reply::isOutcomeUnknown() const
+{
+    return m_outcomeUnknown;
+}
+
+void Reply::setOutcomeUnknown(bool outcomeUnknown)
+{
+    m_outcomeUnknown = outcomeUnknown;
+}

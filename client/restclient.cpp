@@ -1,5 +1,9 @@
 #include "client/restclient.h"
 
+#include "keysmith/rsakey.h"
+
+#include <memory>
+
 RestClient::RestClient(QObject *parent) : QObject(parent)
 {
     connect(&api, &Rest::KorvaneDealerAPI::log, IAccess::signaler, &AccessSignaler::log);
@@ -31,9 +35,45 @@ void RestClient::setDebugLogEnabled(bool enabled)
     api.setDebugLogEnabled(enabled);
 }
 
+void RestClient::setRequestTimeout(int milliseconds)
+{
+    api.setRequestTimeout(milliseconds);
+}
+
 void RestClient::setPrivateKey(const QString &keyPath)
 {
     api.setKeyPath(keyPath);
+}
+
+// A file that holds no private key signs nothing, and the refusal of an unsigned read would say
+// nothing about the key: such a check is not sent, and cannot tell.
+void RestClient::checkPrivateKey(const QString &keyPath)
+{
+    const std::unique_ptr<Keysmith::RsaKey> key(Keysmith::RsaKey::load(keyPath));
+    if (!key || key->privateKeyData(Keysmith::RsaKey::Blob).isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Reply undecided(false);
+                undecided.setOutcomeUnknown(true);
+                emit IAccess::signaler->privateKeyChecked(undecided);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    whenFinished<Rest::DealerInfo>(api.getDealerInfo(session, *key), Delivery::Always,
+        [this](const Rest::ApiReply<Rest::DealerInfo> &reply) { answerKeyCheck(reply.error); });
+}
+
+// Only a refusal for the signature says that the key is not the operator's; any other failure,
+// an ended session too, leaves it open. The session's end is left to the requests that follow.
+void RestClient::answerKeyCheck(const Rest::Error &error)
+{
+    Reply reply = replyOf(error);
+    reply.setOutcomeUnknown(!reply.isOk()
+        && (error.type != Rest::Error::ServerError
+            || error.serverError.type != Rest::ServerError::SignatureInvalid));
+    emit IAccess::signaler->privateKeyChecked(reply);
 }
 
 void RestClient::setClientConfig(const ClientConfig &config)
@@ -133,13 +173,19 @@ bool RestClient::sessionGoesOn(const Rest::Error &error)
 
 Reply RestClient::replyOf(const Rest::Error &error) const
 {
-    return Reply(error.type == Rest::Error::NoError, errorString(error));
+    return replyWithText(error, errorString(error));
 }
 
 Reply RestClient::replyOf(const Rest::Error &error, const char *title) const
 {
-    return Reply(
-        error.type == Rest::Error::NoError, errorStringWithTitle(error, QObject::tr(title)));
+    return replyWithText(error, errorStringWithTitle(error, QObject::tr(title)));
+}
+
+Reply RestClient::replyWithText(const Rest::Error &error, const QString &text)
+{
+    Reply reply(error.type == Rest::Error::NoError, text);
+    reply.setOutcomeUnknown(error.outcomeUnknown);
+    return reply;
 }
 
 void RestClient::watch(Rest::ReplySignaler *signaler, Delivery delivery,

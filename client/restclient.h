@@ -38,6 +38,7 @@ public:
     void login(const QString &agentNumber, const QString &login, const QString &password) override;
     void updatePublicKey(const QByteArray &publicKey) override;
     void setPrivateKey(const QString &keyPath) override;
+    void checkPrivateKey(const QString &keyPath) override;
     void setClientConfig(const ClientConfig &config) override;
     void setLanguage(const QString &language) override;
     // The program has left the session: answers still owed to it are dropped
@@ -61,6 +62,8 @@ public:
     // Whether log carries the debug lines (answers' bodies); off at first, so that none is
     // made for a log that would drop it.
     void setDebugLogEnabled(bool enabled);
+    // How long a request may take before it ends as a network error; one minute unless set.
+    void setRequestTimeout(int milliseconds);
     // Asks the server for location types; answers with testAddressSupportFinished.
     void startTestAddressSupport();
 
@@ -114,10 +117,12 @@ private:
     bool sessionGoesOn(const Rest::Error &error);
     Reply replyOf(const Rest::Error &error) const;
     Reply replyOf(const Rest::Error &error, const char *title) const;
+    static Reply replyWithText(const Rest::Error &error, const QString &text);
     void endSession();
 
     void onLoginFinished(const Rest::ApiReply<Rest::Session> &reply);
     void onPublicKeyUpdated(const Rest::ApiReply<Rest::NullItem> &reply, quint64 sentIn);
+    void answerKeyCheck(const Rest::Error &error);
     void finishDataChain(const Rest::Error &error);
     void finishPointUpdate(IStagePoint *point, const Rest::Error &error, const char *title);
     void finishUserUpdate(IStageUser *user, const Rest::Error &error, const char *title);

@@ -102,6 +102,11 @@ void TestClient::updatePublicKey(const QByteArray &)
 
 void TestClient::setPrivateKey(const QString &) { }
 
+void TestClient::checkPrivateKey(const QString &)
+{
+    answerLater(PublicKeyDelay, [this] { emit IAccess::signaler->privateKeyChecked(Reply(true)); });
+}
+
 void TestClient::setClientConfig(const ClientConfig &) { }
 
 void TestClient::setLanguage(const QString &) { }

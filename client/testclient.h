@@ -22,6 +22,7 @@ public:
     void login(const QString &agentNumber, const QString &login, const QString &password) override;
     void updatePublicKey(const QByteArray &publicKey) override;
     void setPrivateKey(const QString &keyPath) override;
+    void checkPrivateKey(const QString &keyPath) override;
     void setClientConfig(const ClientConfig &config) override;
     void setLanguage(const QString &language) override;
 

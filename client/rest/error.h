@@ -29,6 +29,10 @@ public:
     Type type = NoError;
     Rest::ServerError serverError;
     int networkError = 0;
+    // The request went out and no whole answer of the server came back (the connection broke,
+    // the deadline passed, the answer was cut, unreadable or too large, or a gateway answered in
+    // the server's place): the server may have carried it out.
+    bool outcomeUnknown = false;
 };
 
 } // namespace Rest

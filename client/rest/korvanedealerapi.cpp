@@ -208,6 +208,34 @@ QString serverErrorDescription(
         .arg(QString::number(error.httpStatus), loggedCode(error.code));
 }
 
+// Whether a request that ended with this network error may have reached the server: a refused
+// connection, an unknown host, a failed handshake or a proxy that would not take it means it
+// never went out.
+bool mayHaveReachedServer(int networkError)
+{
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A failing status without the server's own error body comes from a gateway in its place, which
+// does not say whether the server carried the request out. A refusal of the server's own, and
+// any status below 500, says that it did not.
+bool isGatewayFailure(const ServerError &error)
+{
+    return error.httpStatus >= 500 && error.code.isEmpty() && error.message.isEmpty();
+}
+
 // Sorts a finished reply into the holder's error and value; returns the description for the
 // log. A broken-off transfer is a network error even when its status was 200, and so is one
 // that was ended for taking too long or growing too large, whatever its status.
@@ -218,20 +246,25 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     Error &error = holder->error;
     if (!abortReason.isEmpty()) {
         error.type = Error::NetworkError;
+        error.outcomeUnknown = true;
         return abortReason;
     }
     if (error.networkError != QNetworkReply::NoError && (status == 0 || status == 200)) {
         error.type = Error::NetworkError;
+        error.outcomeUnknown = status == 200 || mayHaveReachedServer(error.networkError);
         return reply->errorString();
     }
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
+        error.outcomeUnknown = isGatewayFailure(error.serverError);
         return serverErrorDescription(error.serverError, body, carriesCredentials);
     }
     const QString problem = readValue(body, holder->value);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         error.type = Error::ParseError;
+        error.outcomeUnknown = true;
+    }
     return problem;
 }
 
@@ -293,9 +326,15 @@ void KorvaneDealerAPI::applyLanguageHeader(QNetworkRequest &request) const
 
 QByteArray KorvaneDealerAPI::createSignature(const QUrl &url, const QByteArray &body) const
 {
-    if (!key)
+    return signatureBy(key, url, body);
+}
+
+QByteArray KorvaneDealerAPI::signatureBy(
+    const Keysmith::RsaKey *signer, const QUrl &url, const QByteArray &body)
+{
+    if (!signer)
         return QByteArray();
-    return key->signWithSwap(signedData(url, body), Keysmith::RsaKey::Md5).toBase64();
+    return signer->signWithSwap(signedData(url, body), Keysmith::RsaKey::Md5).toBase64();
 }
 
 QByteArray KorvaneDealerAPI::createAuthorizationHeader(const Session &session) const
@@ -327,12 +366,18 @@ Request KorvaneDealerAPI::createRequest(
 Request KorvaneDealerAPI::createRequest(
     const QUrl &url, const Session &session, const QByteArray &body, Request::Type type) const
 {
+    return requestSignedBy(key, url, session, body, type);
+}
+
+Request KorvaneDealerAPI::requestSignedBy(const Keysmith::RsaKey *signer, const QUrl &url,
+    const Session &session, const QByteArray &body, Request::Type type) const
+{
     Request request = baseRequest(url, session, type);
     request.body = body;
     if (!body.isEmpty())
         request.networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, JsonContentType);
     request.networkRequest.setRawHeader(
-        AuthorizationHeader, createAuthorizationHeader(session, createSignature(url, body)));
+        AuthorizationHeader, createAuthorizationHeader(session, signatureBy(signer, url, body)));
     return request;
 }
 
@@ -408,6 +453,13 @@ ApiReply<NullItem> *KorvaneDealerAPI::changePublicKey(
 ApiReply<DealerInfo> *KorvaneDealerAPI::getDealerInfo(const Session &session)
 {
     return call<DealerInfo>(Request::GET, session, QStringLiteral("Me"));
+}
+
+ApiReply<DealerInfo> *KorvaneDealerAPI::getDealerInfo(
+    const Session &session, const Keysmith::RsaKey &signer)
+{
+    return execute<DealerInfo>(requestSignedBy(
+        &signer, createUrl(QStringLiteral("Me")), session, QByteArray(), Request::GET));
 }
 
 ApiReply<Page<Point>> *KorvaneDealerAPI::getPoints(
@@ -644,7 +696,9 @@ void KorvaneDealerAPI::requestCode(
     ApiReply<Phone> *codeReply, ApiReply<T> *holder, const CodeAction &onCode)
 {
     if (codeReply->error.type != Error::NoError) {
+        // The request itself was refused for want of a code, or not yet sent.
         holder->error = codeReply->error;
+        holder->error.outcomeUnknown = false;
         emit holder->signaler->signal();
     } else {
         askForCode(holder, codeReply->value.phone, onCode);

@@ -93,6 +93,8 @@ public:
     ApiReply<Phone> *sendVerificationCode(const Session &session);
     ApiReply<NullItem> *changePublicKey(const Session &session, const QByteArray &publicKey);
     ApiReply<DealerInfo> *getDealerInfo(const Session &session);
+    // The same, signed by signer in place of the key held, for this request only.
+    ApiReply<DealerInfo> *getDealerInfo(const Session &session, const Keysmith::RsaKey &signer);
     ApiReply<Page<Point>> *getPoints(
         const Session &session, int skip, int take, bool includeUsers, const QString &q);
     ApiReply<Point> *getPoint(const Session &session, int id, bool includeUsers);
@@ -130,6 +132,11 @@ private:
     using CodeAction = std::function<void(IVerificationCodeInputProcess *, const QString &)>;
 
     Request baseRequest(const QUrl &url, const Session &session, Request::Type type) const;
+    Request requestSignedBy(const Keysmith::RsaKey *signer, const QUrl &url, const Session &session,
+        const QByteArray &body, Request::Type type) const;
+    // The Base64 signature by signer, or empty without one.
+    static QByteArray signatureBy(
+        const Keysmith::RsaKey *signer, const QUrl &url, const QByteArray &body);
     QNetworkReply *send(const Request &request);
     template<class T>
     ApiReply<T> *call(Request::Type type, const Session &session, const QString &path,

@@ -27,6 +27,7 @@ public:
     void login(const QString &, const QString &, const QString &) override { }
     void updatePublicKey(const QByteArray &) override { }
     void setPrivateKey(const QString &) override { }
+    void checkPrivateKey(const QString &) override { }
     void setClientConfig(const ClientConfig &) override { }
     void setLanguage(const QString &) override { }
 };

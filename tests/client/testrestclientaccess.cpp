@@ -1,12 +1,14 @@
 #include "dealerserver.h"
 #include "restclienttestsupport.h"
 
+#include "client/clientconfig.h"
 #include "keysmith/rsakey.h"
 #include "platform/data/stagepoint.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -56,6 +58,12 @@ private slots:
     void canceledCodeEntry();
     void keyRenewal();
     void keyUploadOfABlockedOperator();
+    void whetherAFailedRequestMayHaveBeenCarriedOut_data();
+    void whetherAFailedRequestMayHaveBeenCarriedOut();
+    void keyUploadWhoseAnswerIsLost_data();
+    void keyUploadWhoseAnswerIsLost();
+    void privateKeyCheck_data();
+    void privateKeyCheck();
     void addressSupport_data();
     void addressSupport();
     void requestsInFlightReportOneDisconnect();
@@ -64,7 +72,23 @@ private slots:
     void answersAfterANewSignInAreDropped();
     void debugLinesOnlyWhenWanted_data();
     void debugLinesOnlyWhenWanted();
+
+private:
+    QString signatureOfNextRequest(RestClient *client);
 };
+
+// The server's verdict on the signature of the client's next request, sent
+// once no fault is left: "ok", "bad" or "absent".
+QString TestRestClientAccess::signatureOfNextRequest(RestClient *client)
+{
+    server.clearFaults();
+    QSignalSpy probed(client, &RestClient::testAddressSupportFinished);
+    const int mark = server.requestMark();
+    client->startTestAddressSupport();
+    if (!waitFor(probed, 1))
+        return QStringLiteral("no answer");
+    return server.requestsSince(mark).value(0).value("signature").toString();
+}
 
 void TestRestClientAccess::initTestCase()
 {
@@ -266,6 +290,184 @@ void TestRestClientAccess::keyUploadOfABlockedOperator()
     QVERIFY(waitFor(blocked, 1));
     QCOMPARE(order,
         (QList<QString> { "updated The operator is blocked", "blocked The operator is blocked" }));
+}
+
+void TestRestClientAccess::whetherAFailedRequestMayHaveBeenCarriedOut_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("unknown");
+
+    QTest::newRow("refused by the server") << "wrong password" << false;
+    QTest::newRow("connection refused") << "closed port" << false;
+    QTest::newRow("certificate not trusted") << "untrusted" << false;
+    QTest::newRow("connection reset") << "reset" << true;
+    QTest::newRow("answer cut") << "truncate" << true;
+}
+
+// A request that never reached the server, or that the server refused, was
+// not carried out; one that went out and got no whole answer may have been.
+void TestRestClientAccess::whetherAFailedRequestMayHaveBeenCarriedOut()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, unknown);
+
+    auto client = newClient(server, &lines);
+    const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    QString password = KeyPassword;
+    if (failure == QLatin1String("wrong password")) {
+        password = QStringLiteral("not-the-password");
+    } else if (failure == QLatin1String("closed port")) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        ClientConfig config;
+        server.configure(config);
+        config.setPort(closed.serverPort());
+        closed.close();
+        client->setClientConfig(config);
+    } else if (failure == QLatin1String("untrusted")) {
+        QSslConfiguration untrusting = trusting;
+        untrusting.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(untrusting);
+    } else {
+        server.addFault(faultRule("POST", "session", QJsonObject { { "type", failure } }));
+    }
+    const Reply reply = signIn(client.get(), DealerIden, KeyOperator, password);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(!reply.isOk());
+    QCOMPARE(reply.isOutcomeUnknown(), unknown);
+}
+
+void TestRestClientAccess::keyUploadWhoseAnswerIsLost_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<bool>("taken");
+
+    const QJsonObject none;
+    QTest::newRow("taken") << "me/publickey" << none << 0 << true << false << true;
+    QTest::newRow("refused by the server")
+        << "me/publickey" << errorAction("Internal", 500) << 0 << false << false << false;
+    QTest::newRow("taken, then the answer cut")
+        << "me/publickey" << QJsonObject { { "type", "truncate" } } << 0 << false << true << true;
+    QTest::newRow("taken, then no answer until the deadline")
+        << "me/publickey" << QJsonObject { { "type", "stall" }, { "done", true } } << 1500 << false
+        << true << true;
+    QTest::newRow("taken, then the connection reset")
+        << "me/publickey" << QJsonObject { { "type", "reset" }, { "done", true } } << 0 << false
+        << true << true;
+    QTest::newRow("the connection reset before it was taken")
+        << "me/publickey" << QJsonObject { { "type", "reset" } } << 0 << false << true << false;
+    QTest::newRow("a gateway's failure in the server's place")
+        << "me/publickey"
+        << QJsonObject { { "type", "body" }, { "status", 502 }, { "body", "<h1>Bad Gateway</h1>" },
+               { "contentType", "text/html" } }
+        << 0 << false << true << false;
+    QTest::newRow("an answer that is not JSON")
+        << "me/publickey" << QJsonObject { { "type", "body" }, { "body", "<h1>OK</h1>" } } << 0
+        << false << true << false;
+    QTest::newRow("the code request cut: the key never went out")
+        << "otp" << QJsonObject { { "type", "truncate" } } << 0 << false << false << false;
+}
+
+// What the reply of a key upload says the server may have done, against what
+// the server did: a key it took signs the next request.
+void TestRestClientAccess::keyUploadWhoseAnswerIsLost()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, action);
+    QFETCH(int, deadline);
+    QFETCH(bool, ok);
+    QFETCH(bool, unknown);
+    QFETCH(bool, taken);
+
+    auto client = signedIn();
+    QVERIFY(client);
+    std::unique_ptr<Keysmith::RsaKey> key(Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
+    QVERIFY(key);
+    const QString privatePath = keyDir.filePath(QStringLiteral("renewed.private.key"));
+    QVERIFY(key->savePrivateKey(Keysmith::RsaKey::Blob, privatePath));
+    ServerCodeCreater codes(&server, KeyOperator);
+    client->setVerificationCodeInputProcessCreater(&codes);
+    if (!action.isEmpty())
+        server.addFault(faultRule(path == QLatin1String("otp") ? "POST" : "PUT", path, action));
+    if (deadline)
+        client->setRequestTimeout(deadline);
+    QSignalSpy updated(client->IAccess::signaler, &AccessSignaler::publicKeyUpdated);
+    client->updatePublicKey(key->publicKeyData(Keysmith::RsaKey::Blob));
+    QVERIFY(waitFor(updated, 1));
+    const Reply reply = replyAt(updated, 0, 0);
+    QCOMPARE(reply.isOk(), ok);
+    QCOMPARE(reply.isOutcomeUnknown(), unknown);
+
+    client->setPrivateKey(privatePath);
+    QCOMPARE(
+        signatureOfNextRequest(client.get()), taken ? QStringLiteral("ok") : QStringLiteral("bad"));
+}
+
+void TestRestClientAccess::privateKeyCheck_data()
+{
+    QTest::addColumn<QString>("keyFile");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<int>("requests");
+
+    const QJsonObject none;
+    QTest::newRow("the operator's key") << "operator" << none << true << false << 1;
+    QTest::newRow("another key") << "other" << none << false << false << 1;
+    QTest::newRow("no answer until the deadline")
+        << "operator" << QJsonObject { { "type", "stall" } } << false << true << 1;
+    QTest::newRow("the session expired")
+        << "operator" << errorAction("SessionExpired", 401) << false << true << 1;
+    QTest::newRow("refused for another reason")
+        << "other" << errorAction("Internal", 500) << false << true << 1;
+    QTest::newRow("a public key only") << "public" << none << false << true << 0;
+    QTest::newRow("no file") << "missing" << none << false << true << 0;
+}
+
+// One read signed by the key of a file, for that read only: the server's
+// verdict on its signature, or that the check could not tell.
+void TestRestClientAccess::privateKeyCheck()
+{
+    QFETCH(QString, keyFile);
+    QFETCH(QJsonObject, action);
+    QFETCH(bool, ok);
+    QFETCH(bool, unknown);
+    QFETCH(int, requests);
+
+    auto client = signedIn();
+    QVERIFY(client);
+    std::unique_ptr<Keysmith::RsaKey> other(Keysmith::RsaKey::generate(Keysmith::RsaKey::Bits1024));
+    QVERIFY(other);
+    QString path = keyDir.filePath(keyFile + QStringLiteral(".private.key"));
+    QFile::remove(path);
+    if (keyFile == QLatin1String("operator"))
+        path = operatorKeyCopy(keyDir);
+    else if (keyFile == QLatin1String("other"))
+        QVERIFY(other->savePrivateKey(Keysmith::RsaKey::Blob, path));
+    else if (keyFile == QLatin1String("public"))
+        QVERIFY(other->savePublicKey(Keysmith::RsaKey::Blob, path));
+    if (!action.isEmpty())
+        server.addFault(faultRule("GET", "me", action));
+    client->setRequestTimeout(1500);
+    // The client signs with a key of its own, which the check leaves alone.
+    client->setPrivateKey(operatorKeyCopy(keyDir));
+    QSignalSpy checked(client->IAccess::signaler, &AccessSignaler::privateKeyChecked);
+    QSignalSpy disconnected(client->IAccess::signaler, &AccessSignaler::disconnected);
+    const int mark = server.requestMark();
+    client->checkPrivateKey(path);
+    QCOMPARE(checked.size(), 0);
+    QVERIFY(waitFor(checked, 1));
+    const Reply reply = replyAt(checked, 0, 0);
+    QCOMPARE(reply.isOk(), ok);
+    QCOMPARE(reply.isOutcomeUnknown(), unknown);
+    QCOMPARE(disconnected.size(), 0);
+    QCOMPARE(server.requestsSince(mark).size(), requests);
+
+    QCOMPARE(signatureOfNextRequest(client.get()), QStringLiteral("ok"));
 }
 
 void TestRestClientAccess::addressSupport_data()

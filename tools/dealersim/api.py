@@ -145,7 +145,7 @@ class DealerApi:
             time.sleep(float(action.get("seconds", 1)))
         if kind == "hold":
             fault.released.wait(float(action.get("seconds", HOLD_LIMIT)))
-        if kind in ("stall", "reset"):
+        if kind in ("stall", "reset") and not action.get("done", False):
             return Reply(0)
         return None
 

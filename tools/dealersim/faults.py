@@ -55,7 +55,7 @@ def checked_action(action):
     fill = action.get("fill", "x")
     if not isinstance(fill, str) or not fill or not fill.isascii():
         raise FaultError("action.fill must be ASCII text")
-    for key in ("length", "gzip"):
+    for key in ("length", "gzip", "done"):
         if not isinstance(action.get(key, True), bool):
             raise FaultError("action.%s must be true or false" % key)
     fields = action.get("fields", {})

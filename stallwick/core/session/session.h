@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -121,6 +122,10 @@ private:
     void failUserKeys();
     void sendUser(IStageUser *user, bool isNew, bool result);
     void finishUserRequest(IStageUser *user, const Reply &reply, bool isNew);
+    // The failure's text; where the server may hold the new key, its files
+    // are kept apart first and the text names them.
+    QString failureText(const Reply &reply, bool isNew);
+    QStringList keepUnconfirmedKeys();
     // Files, result dialog and card hand-over; false when the session went
     // away meanwhile.
     bool processUserAfter(const Reply &reply);

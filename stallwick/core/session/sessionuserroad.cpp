@@ -16,6 +16,7 @@
 #include "platform/ledgerpane/ipointlistview.h"
 #include "platform/ledgerpane/viewnames.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -43,6 +44,14 @@ QString folderLink(const QString &caption, const QDir &folder)
         "<p>%1 <a href=\"%2\" style='text-decoration: underline; color:#0000ff;'>%3</a></p>")
         .arg(caption.toHtmlEscaped(), url.toHtmlEscaped(),
             QDir::toNativeSeparators(folder.absolutePath()).toHtmlEscaped());
+}
+
+// An update sends the key last, once every other change has gone through:
+// with none of them still open, a lost answer was the key request's.
+bool keyRequestWentOut(IStageUser *user)
+{
+    return !user->name()->isChanged() && !user->active()->isChanged()
+        && !user->password()->isChanged();
 }
 
 QString fileList(const QString &caption, const QStringList &paths)
@@ -186,7 +195,7 @@ void Session::onRepositoryUserUpdated(IStageUser *user, const Reply &reply)
 void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew)
 {
     const QString title = isNew ? tr("Error create a user") : tr("Error update a user");
-    if (!reply.isOk() && !showInfo(title, reply.textError(), true))
+    if (!reply.isOk() && !showInfo(title, failureText(reply, isNew), true))
         return;
     if (!processUserAfter(reply))
         return;
@@ -194,6 +203,42 @@ void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew
         listView->onUserCreated(user, reply.isOk());
     else
         listView->onUserUpdated(user, reply.isOk());
+}
+
+// A create, or an update whose key request went out, that got no whole
+// answer may have left the new key with the server: its files are kept, and
+// the text says where and how server and files come to agree.
+QString Session::failureText(const Reply &reply, bool isNew)
+{
+    if (!reply.isOutcomeUnknown() || !keyManager || !pendingUser
+        || !(isNew || keyRequestWentOut(pendingUser)))
+        return reply.textError();
+    QStringList lines { reply.textError(), QString(),
+        isNew ? tr("The server's answer was lost: the server may have created the user with the "
+                   "new key.")
+              : tr("The server's answer was lost: the server may hold the user's new key."),
+        isNew ? tr("Search for the point again: if the user is listed, save it again with "
+                   "\"Generate new keys\" so that the server and the files agree; if not, "
+                   "create the user again.")
+              : tr("Save the user again with \"Generate new keys\" so that the server and the "
+                   "files agree."),
+        QString() };
+    QStringList names;
+    for (const QString &path : keepUnconfirmedKeys())
+        names.append(QFileInfo(path).fileName());
+    lines.append(tr("The new key is kept in the folder %1, in the files %2.")
+                     .arg(QDir::toNativeSeparators(userLocation->absolutePath()),
+                         names.join(QStringLiteral(", "))));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The new key files go beside those of the key the server held before, under
+// names of their own, and stay whatever becomes of the road.
+QStringList Session::keepUnconfirmedKeys()
+{
+    const QStringList names = userLocation->unconfirmedKeyFilePaths();
+    return keyManager->keepAt(0, names.at(0), names.at(1))
+        + keyManager->keepAt(1, names.at(2), names.at(3));
 }
 
 bool Session::processUserAfter(const Reply &reply)

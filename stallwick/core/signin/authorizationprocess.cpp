@@ -80,6 +80,8 @@ AuthorizationProcess::AuthorizationProcess(
         &AuthorizationProcess::onAccessConnected);
     connect(access->signaler, &AccessSignaler::publicKeyUpdated, this,
         &AuthorizationProcess::onAccessKeyUpdated);
+    connect(access->signaler, &AccessSignaler::privateKeyChecked, this,
+        &AuthorizationProcess::onAccessKeyChecked);
     // Connected after the program's own handlers, which show the message.
     connect(access->signaler, &AccessSignaler::disconnected, this,
         &AuthorizationProcess::onAccessSessionEnded);
@@ -88,7 +90,7 @@ AuthorizationProcess::AuthorizationProcess(
 }
 
 // Key files of a renewal that the server never accepted go with the key
-// manager.
+// manager; those the server may hold stay.
 AuthorizationProcess::~AuthorizationProcess()
 {
     delete keyManager;
@@ -175,6 +177,7 @@ void AuthorizationProcess::showWidget(QWidget *widget)
 void AuthorizationProcess::backToLogin()
 {
     stage = Stage::Editing;
+    keyCheckPending = false;
     loginWindow->setWaitStateEnabled(false);
     showWidget(loginWindow);
 }
@@ -242,15 +245,19 @@ void AuthorizationProcess::renewKey()
 }
 
 // The held key and its place belong to the operator they were made for:
-// another agent number, login or key file gets a key and a file choice of
-// its own.
+// another agent number, login or key file gets a key, a key manager and a
+// file choice of its own. Files of a renewal that the server left open stay
+// where they are when their key manager goes.
 void AuthorizationProcess::startRenewalFor(const Account &renewer)
 {
     if (keyManager->hasKey() && isSameRenewer(renewer, renewalAccount))
         return;
+    delete keyManager;
+    keyManager = new KeyManager;
     keyManager->generate(OperatorKeyKind);
     keyBasePath.clear();
     renewalAccount = renewer;
+    renewalUnsettled = false;
 }
 
 // The operator's choice; empty when the dialog was canceled or the operator
@@ -295,18 +302,87 @@ void AuthorizationProcess::onAccessKeyUpdated(const Reply &reply)
 {
     if (stage != Stage::Waiting)
         return;
-    if (reply.isOk()) {
-        loginWindow->setKeyPath(keyManager->privateKeyPath(OperatorKeyKind));
-        keyManager->commit();
-        stage = Stage::Finished;
-        emit finished();
+    if (reply.isOk())
+        return keepNewKey();
+    uploadError = reply.textError();
+    if (reply.isOutcomeUnknown())
+        return checkServerKey();
+    // A refusal after an answer that was lost leaves open which key the
+    // server took then.
+    if (renewalUnsettled)
+        return reportBothKeysKept();
+    putOldKeyBack();
+}
+
+// No whole answer came: the server may hold the new key or the old one.
+// Until it says which, neither key's files go; a read signed with the new
+// key asks it.
+void AuthorizationProcess::checkServerKey()
+{
+    keyManager->keepFiles(OperatorKeyKind);
+    renewalUnsettled = true;
+    keyCheckPending = true;
+    access->checkPrivateKey(keyManager->privateKeyPath(OperatorKeyKind));
+}
+
+void AuthorizationProcess::onAccessKeyChecked(const Reply &reply)
+{
+    if (stage != Stage::Waiting || !keyCheckPending)
         return;
-    }
-    // The server kept the old key: its files come back at once, so that a
-    // plain sign-in meanwhile signs with the key the server knows.
+    keyCheckPending = false;
+    if (reply.isOk())
+        keepNewKey();
+    else if (reply.isOutcomeUnknown())
+        reportBothKeysKept();
+    else
+        putOldKeyBack();
+}
+
+void AuthorizationProcess::keepNewKey()
+{
+    loginWindow->setKeyPath(keyManager->privateKeyPath(OperatorKeyKind));
+    keyManager->commit();
+    renewalUnsettled = false;
+    stage = Stage::Finished;
+    emit finished();
+}
+
+// The server kept the old key: its files come back at once, so that a plain
+// sign-in meanwhile signs with the key the server knows.
+void AuthorizationProcess::putOldKeyBack()
+{
     keyManager->removeFiles(OperatorKeyKind);
-    showInfo(tr("Error create a new keys"), reply.textError(), true);
+    renewalUnsettled = false;
+    showInfo(tr("Error create a new keys"), uploadError, true);
     backToLogin();
+}
+
+// Both keys stay, each in a file the message names; the key manager keeps
+// the new one, so the next renewal sends it again and its answer settles it.
+void AuthorizationProcess::reportBothKeysKept()
+{
+    const QString newKey = keyManager->privateKeyPath(OperatorKeyKind);
+    QStringList lines { uploadError, QString(),
+        tr("The server's answer was lost, and the server could not be asked which key it holds "
+           "now. No key file is removed:"),
+        tr("new key: %1").arg(QDir::toNativeSeparators(newKey)) };
+    const QString oldKey = previousKeyPath(newKey);
+    if (!oldKey.isEmpty())
+        lines.append(tr("previous key: %1").arg(QDir::toNativeSeparators(oldKey)));
+    lines.append(tr("Use \"Create new key\" again: the same new key is sent, and the server's "
+                    "answer settles which key stays."));
+    showInfo(tr("Error create a new keys"), lines.join(QLatin1Char('\n')), true);
+    backToLogin();
+}
+
+// The file of the key the operator signed with before: where the new key
+// took its place, the file set aside for it; empty when there is none.
+QString AuthorizationProcess::previousKeyPath(const QString &newKeyPath) const
+{
+    const QString signedWith = renewalAccount.keyPath();
+    if (isSameFile(signedWith, newKeyPath))
+        return keyManager->replacedFilePath(newKeyPath);
+    return QFileInfo::exists(signedWith) ? signedWith : QString();
 }
 
 // The program has shown "Logout" and hidden the active window: a sign-in

@@ -52,6 +52,7 @@ public slots:
 private slots:
     void onAccessConnected(const Reply &reply);
     void onAccessKeyUpdated(const Reply &reply);
+    void onAccessKeyChecked(const Reply &reply);
     void onAccessSessionEnded();
     void onLoginWindowLoginClicked();
     void onLoginWindowUpdateKeyClicked();
@@ -69,6 +70,11 @@ private:
     bool askToReplace(const QString &question);
     int runDialog(NewDialogWidget *dialog);
     bool saveKey();
+    void checkServerKey();
+    void keepNewKey();
+    void putOldKeyBack();
+    void reportBothKeysKept();
+    QString previousKeyPath(const QString &newKeyPath) const;
 
     IAccess *access = nullptr;
     int mode = 0;
@@ -89,4 +95,11 @@ private:
     Account renewalAccount;
     // The remembered sign-ins.
     QList<Account> accounts;
+    // An upload of the held key got no whole answer, and the server has not
+    // said since which key it holds: the key files of both stay.
+    bool renewalUnsettled = false;
+    // A read signed with the new key asks the server which key it holds.
+    bool keyCheckPending = false;
+    // The error text of the latest failed upload.
+    QString uploadError;
 };

@@ -47,8 +47,10 @@ KeyManager::~KeyManager()
     delete key;
     if (committed)
         return;
-    for (int kind : files.keys())
-        removeFiles(kind);
+    for (int kind : files.keys()) {
+        if (!keptKinds.contains(kind))
+            removeFiles(kind);
+    }
 }
 
 void KeyManager::generate(int kind)
@@ -119,9 +121,42 @@ void KeyManager::removeFiles(int kind)
 {
     if (!files.contains(kind))
         return;
+    keptKinds.remove(kind);
     const QPair<QString, QString> paths = files.take(kind);
     removeKeyFile(paths.first);
     removeKeyFile(paths.second);
+}
+
+void KeyManager::keepFiles(int kind)
+{
+    if (files.contains(kind))
+        keptKinds.insert(kind);
+}
+
+QString KeyManager::replacedFilePath(const QString &path) const
+{
+    return replacedFiles.value(path);
+}
+
+QStringList KeyManager::keepAt(int kind, const QString &privatePath, const QString &publicPath)
+{
+    if (!files.contains(kind))
+        return QStringList();
+    keptKinds.remove(kind);
+    const QPair<QString, QString> paths = files.take(kind);
+    return { moveSavedFile(paths.first, privatePath), moveSavedFile(paths.second, publicPath) };
+}
+
+// The saved file at path goes to target and the file it replaced comes back
+// to path; where nothing can be moved, both stay, forgotten.
+QString KeyManager::moveSavedFile(const QString &path, const QString &target)
+{
+    const QString replaced = replacedFiles.take(path);
+    if (existsOrLinks(target) || !QFile::rename(path, target))
+        return path;
+    if (!replaced.isEmpty())
+        QFile::rename(replaced, path);
+    return target;
 }
 
 void KeyManager::commit()
@@ -130,6 +165,7 @@ void KeyManager::commit()
     delete key;
     key = nullptr;
     files.clear();
+    keptKinds.clear();
     for (const QString &replaced : qAsConst(replacedFiles))
         QFile::remove(replaced);
     replacedFiles.clear();

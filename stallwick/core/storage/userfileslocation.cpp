@@ -5,6 +5,19 @@
 #include "stallwick/core/storage/pathnames.h"
 #include "stallwick/core/storage/pointfolder.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString PrivateKeyEnding = QStringLiteral(".private.key");
+const QString PublicKeyEnding = QStringLiteral(".public.key");
+const QString PrivatePemEnding = QStringLiteral(".private.pem");
+const QString PublicPemEnding = QStringLiteral(".public.pem");
+
+} // namespace
+
 UserFilesLocation::UserFilesLocation(
     const PointFolder &pointFolder, const QString &login, const QString &userName)
     : QDir(QStringLiteral("%1/u%2_%3")
@@ -20,7 +33,7 @@ QString UserFilesLocation::baseName() const
 
 QString UserFilesLocation::publicPemFileName() const
 {
-    return baseName() + QStringLiteral(".public.pem");
+    return baseName() + PublicPemEnding;
 }
 
 QString UserFilesLocation::publicPemFilePath() const
@@ -30,7 +43,7 @@ QString UserFilesLocation::publicPemFilePath() const
 
 QString UserFilesLocation::privatePemFileName() const
 {
-    return baseName() + QStringLiteral(".private.pem");
+    return baseName() + PrivatePemEnding;
 }
 
 QString UserFilesLocation::privatePemFilePath() const
@@ -40,7 +53,7 @@ QString UserFilesLocation::privatePemFilePath() const
 
 QString UserFilesLocation::publicKeyFileName() const
 {
-    return baseName() + QStringLiteral(".public.key");
+    return baseName() + PublicKeyEnding;
 }
 
 QString UserFilesLocation::publicKeyFilePath() const
@@ -50,7 +63,7 @@ QString UserFilesLocation::publicKeyFilePath() const
 
 QString UserFilesLocation::privateKeyFileName() const
 {
-    return baseName() + QStringLiteral(".private.key");
+    return baseName() + PrivateKeyEnding;
 }
 
 QString UserFilesLocation::privateKeyFilePath() const
@@ -76,6 +89,28 @@ QString UserFilesLocation::configFileName() const
 QString UserFilesLocation::configFilePath() const
 {
     return absoluteFilePath(configFileName());
+}
+
+QStringList UserFilesLocation::unconfirmedKeyFilePaths() const
+{
+    const auto pathsFor = [this](const QString &mark) {
+        QStringList paths;
+        for (const QString &ending :
+            { PrivateKeyEnding, PublicKeyEnding, PrivatePemEnding, PublicPemEnding })
+            paths.append(absoluteFilePath(baseName() + mark + ending));
+        return paths;
+    };
+    const auto taken = [](const QStringList &paths) {
+        return std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
+            const QFileInfo file(path);
+            return file.exists() || file.isSymLink();
+        });
+    };
+    const QString mark = QStringLiteral(".unconfirmed");
+    QStringList paths = pathsFor(mark);
+    for (int n = 2; taken(paths); ++n)
+        paths = pathsFor(mark + QString::number(n));
+    return paths;
 }
 
 bool UserFilesLocation::createFolder() const

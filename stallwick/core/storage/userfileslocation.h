@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QStringList>
 
 class PointFolder;
 
@@ -26,6 +27,12 @@ public:
     QString qrCodeFilePath() const;
     QString configFileName() const;
     QString configFilePath() const;
+    // Names in the folder for the key files of a key that the server may or
+    // may not hold: the base name, ".unconfirmed" (".unconfirmed2" and on
+    // while those are taken) and the key file endings, for the private and
+    // public key BLOB and the private and public PEM, in that order. None of
+    // the four exists yet.
+    QStringList unconfirmedKeyFilePaths() const;
 
     // Creates the folder and its missing parents owner-only; refuses a folder
     // that would lie outside the data folder's "keys" folder.

@@ -75,8 +75,24 @@
         <translation>Сохранение закрытого ключа</translation>
     </message>
     <message>
+        <source>The server&apos;s answer was lost, and the server could not be asked which key it holds now. No key file is removed:</source>
+        <translation>Ответ сервера потерян, и узнать у сервера, какой ключ у него сейчас, не удалось. Ни один файл ключа не удалён:</translation>
+    </message>
+    <message>
         <source>The file %1 holds the key of the remembered operator %2 of agent %3. Replace it with the new key?</source>
         <translation>В файле %1 хранится ключ запомненного оператора %2 агента %3. Заменить его новым ключом?</translation>
+    </message>
+    <message>
+        <source>Use &quot;Create new key&quot; again: the same new key is sent, and the server&apos;s answer settles which key stays.</source>
+        <translation>Нажмите «Создать новый ключ» ещё раз: будет отправлен тот же новый ключ, и ответ сервера решит, какой ключ останется.</translation>
+    </message>
+    <message>
+        <source>new key: %1</source>
+        <translation>новый ключ: %1</translation>
+    </message>
+    <message>
+        <source>previous key: %1</source>
+        <translation>прежний ключ: %1</translation>
     </message>
 </context>
 <context>
@@ -1022,6 +1038,26 @@ Key:	%3
     <message>
         <source>Save user info</source>
         <translation>Сохранение данных пользователя</translation>
+    </message>
+    <message>
+        <source>Save the user again with &quot;Generate new keys&quot; so that the server and the files agree.</source>
+        <translation>Сохраните пользователя ещё раз с «Сгенерировать новые ключи», чтобы ключ на сервере и в файлах совпал.</translation>
+    </message>
+    <message>
+        <source>Search for the point again: if the user is listed, save it again with &quot;Generate new keys&quot; so that the server and the files agree; if not, create the user again.</source>
+        <translation>Найдите точку снова: если пользователь есть в списке, сохраните его ещё раз с «Сгенерировать новые ключи», чтобы ключ на сервере и в файлах совпал; если нет, создайте пользователя заново.</translation>
+    </message>
+    <message>
+        <source>The new key is kept in the folder %1, in the files %2.</source>
+        <translation>Новый ключ сохранён в папке %1, в файлах %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer was lost: the server may have created the user with the new key.</source>
+        <translation>Ответ сервера потерян: сервер мог создать пользователя с новым ключом.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer was lost: the server may hold the user&apos;s new key.</source>
+        <translation>Ответ сервера потерян: у сервера может быть новый ключ пользователя.</translation>
     </message>
     <message>
         <source>These files could not be written:</source>

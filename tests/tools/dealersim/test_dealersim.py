@@ -60,8 +60,10 @@ class DealerServer:
         self.process.stdout.close()
         self.console.close()
 
-    def dealer(self, method, target, body=b"", headers=None):
-        connection = http.client.HTTPSConnection("127.0.0.1", self.info["port"], context=self.tls)
+    def dealer(self, method, target, body=b"", headers=None, timeout=None):
+        connection = http.client.HTTPSConnection(
+            "127.0.0.1", self.info["port"], context=self.tls, timeout=timeout
+        )
         return self.exchange(connection, method, target, body, headers)
 
     def control(self, method, target, value=None, raw=None):
@@ -200,6 +202,31 @@ class TestDealerServer(unittest.TestCase):
         status, reply = self.signed(key, "GET", "/api/v2/Me", key=new_key)
         self.assertEqual(status, 200, reply)
         self.assertEqual(json.loads(reply)["AgentName"], "ООО «Корвейн Север»")
+
+    def test_answer_lost_after_the_key_was_taken(self):
+        """stall and reset leave the upload undone; with done the key is taken, then the answer is
+        withheld or the connection reset."""
+        for kind in ("stall", "reset"):
+            for done in (False, True):
+                with self.subTest(kind=kind, done=done):
+                    self.server.control("POST", "/reset")
+                    key = self.session_key()
+                    new_key = rsa.generate_private_key(65537, 1024)
+                    plain = {"Authorization": "Korvane " + key}
+                    self.server.dealer("POST", "/api/v2/otp", b"", plain)
+                    code = self.server.control("GET", "/otp?login=oper1")[1]["code"]
+                    action = {"type": kind, "done": True} if done else {"type": kind}
+                    self.server.control("POST", "/faults", {"path": "me/publickey", "action": action})
+                    headers = {"Authorization": "Korvane %s, otp=%s" % (key, code)}
+                    blob = public_key_to_blob(new_key.public_key())
+                    with self.assertRaises(OSError):
+                        self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, headers, timeout=2)
+
+                    upload = [entry for entry in self.server.requests() if entry["method"] == "PUT"][-1]
+                    self.assertEqual((upload["status"], upload["fault"]["type"]), (200 if done else None, kind))
+                    taken, kept = (new_key, None) if done else (None, new_key)
+                    self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=taken)[0], 200)
+                    self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=kept)[0], 401)
 
     def test_bodies_and_path_segments_are_checked(self):
         key = self.session_key()

@@ -5,6 +5,7 @@
 #include "sessiontestsupport.h"
 #include "testhome.h"
 #include "userroadoutcome.h"
+#include "windowlook.h"
 
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/session/session.h"
@@ -32,6 +33,7 @@
 #include <QTextCodec>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <memory>
 
@@ -90,6 +92,36 @@ QString keyBits(const QString &privateKeyPath)
     return QString::fromLatin1(first);
 }
 
+// With a language, the program's look and, for "ru", its Russian, while the
+// pictures of a test are taken; the test's icons and English come back at
+// the end.
+class PictureLook
+{
+public:
+    PictureLook(const QString &language, const QString &testIcons)
+        : language(language), testIcons(testIcons)
+    {
+        if (language.isEmpty())
+            return;
+        StallwickResources::applyLook();
+        if (language == QLatin1String("ru") && russian.load(WindowLook::russian()))
+            QCoreApplication::installTranslator(&russian);
+    }
+    ~PictureLook()
+    {
+        if (language.isEmpty())
+            return;
+        QCoreApplication::removeTranslator(&russian);
+        qApp->setStyleSheet(QString());
+        installTestIcons(testIcons);
+    }
+
+private:
+    QString language;
+    QString testIcons;
+    QTranslator russian;
+};
+
 // Opens links the way the desktop would, noting each.
 class LinkOpener : public QObject
 {
@@ -125,6 +157,8 @@ private slots:
     void refusedCreate();
     void failedKeyUpdateKeepsTheOldKeys_data();
     void failedKeyUpdateKeepsTheOldKeys();
+    void lostAnswerKeepsTheNewKey_data();
+    void lostAnswerKeepsTheNewKey();
     void keysFolderRefused();
     void roomRunsOut_data();
     void roomRunsOut();
@@ -592,6 +626,130 @@ void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
     for (const QString &name : filesIn(userFolder))
         after.insert(name, readFileBytes(userFolder + '/' + name));
     QCOMPARE(after, before);
+}
+
+void TestSessionUserRoad::lostAnswerKeepsTheNewKey_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("lostPath");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("language");
+
+    const QJsonObject cut { { "type", "truncate" } };
+    const QJsonObject withheld { { "type", "stall" }, { "done", true } };
+    QTest::newRow("create, the answer cut") << true << "points/*/users" << cut << 1 << true << "ru";
+    QTest::newRow("create, no answer until the deadline")
+        << true << "points/*/users" << withheld << 1 << true << "";
+    QTest::newRow("key update, the answer cut")
+        << false << "points/*/users/*/key" << cut << 1 << true << "en";
+    QTest::newRow("key update, no answer until the deadline")
+        << false << "points/*/users/*/key" << withheld << 1 << true << "";
+    QTest::newRow("key update, the answer cut twice")
+        << false << "points/*/users/*/key" << cut << 2 << true << "";
+    QTest::newRow("update, the password's answer cut before the key went out")
+        << false << "points/*/users/*/password" << cut << 1 << false << "";
+}
+
+// A create or a key update whose answer never comes whole: the server may
+// hold the new key, so its files stay, under names of their own beside the
+// key files of before, and the message names them. Where the key request
+// never went out, the new key files go as after a refusal.
+void TestSessionUserRoad::lostAnswerKeepsTheNewKey()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QString, lostPath);
+    QFETCH(QJsonObject, action);
+    QFETCH(int, attempts);
+    QFETCH(bool, kept);
+    QFETCH(QString, language);
+
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
+    const QString base = userFolder + QStringLiteral("/uop7_Anna_Li");
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    QMap<QString, QByteArray> before;
+    if (!isNew) {
+        DialogWatch created;
+        UserView *form = openNewUserForm(CapiPoint);
+        QVERIFY(form);
+        fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+            QStringLiteral("Secret-7x"), Options { true });
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+        before = contentsOf(userFolder);
+        QCOMPARE(before.size(), 4);
+    }
+    const PictureLook look(language, folder.filePath(QStringLiteral("icons")));
+    const QString title = QCoreApplication::translate(
+        "Session", isNew ? "Error create a user" : "Error update a user");
+    const QString keptIn = QCoreApplication::translate(
+        "Session", "The new key is kept in the folder %1, in the files %2.");
+    server.addFault(faultRule(isNew ? "POST" : "PUT", lostPath, action));
+    if (action.value("done").toBool())
+        client->setRequestTimeout(2000);
+    DialogWatch dialogs;
+    dialogs.answer = [&](NewDialogWidget *shown) {
+        if (!language.isEmpty() && dialogs.seen.size() == 1)
+            WindowLook::saveScreenshot(shown, QStringLiteral("session_lost_answer_") + language);
+        emit shown->buttonClicked();
+    };
+    const int mark = server.requestMark();
+    UserView *form = isNew ? openNewUserForm(CapiPoint) : openUserForm(CapiPoint, 0);
+    QVERIFY(form);
+    if (isNew)
+        fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+            QStringLiteral("Secret-7x"), Options { true });
+    // The form stays open with its values after each failure.
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        announced.clear();
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
+        if (lostPath.endsWith(QLatin1String("password")))
+            form->findChild<AbstractFieldView *>(QStringLiteral("fieldPassword"))
+                ->setValue(QStringLiteral("Secret-8y"));
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+        QCOMPARE(form->user()->password()->value(), QString());
+        QCOMPARE(form->user()->publicKey()->value(), QByteArray());
+    }
+
+    QCOMPARE(dialogs.seen.size(), attempts);
+    const SeenDialog &seen = dialogs.seen.last();
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.format, Qt::PlainText);
+    const QStringList requests = methodsAndPaths(userRequests(mark));
+    if (!kept) {
+        QCOMPARE(requests, QStringList { "PUT Points/1/Users/op7/Password" });
+        QVERIFY(!seen.text.contains(keptIn.section(QStringLiteral("%1"), 0, 0)));
+        QCOMPARE(contentsOf(userFolder), before);
+        return;
+    }
+    // The server took every attempt; each attempt's key is kept apart, the
+    // key files of before stay as they were.
+    QMap<QString, QByteArray> after = contentsOf(userFolder);
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        QCOMPARE(after.take(file.key()), file.value());
+    QCOMPARE(after.size(), 4 * attempts);
+    const QList<QJsonObject> sent = userRequests(mark);
+    QCOMPARE(sent.size(), attempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const QString unconfirmed = base + QStringLiteral(".unconfirmed")
+            + (attempt ? QString::number(attempt + 1) : QString());
+        QCOMPARE(sent.at(attempt).value("status").toInt(), 200);
+        QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(unconfirmed));
+        QCOMPARE(UserRoadOutcome::sentPublicKey(sent.at(attempt)),
+            readFileBytes(unconfirmed + ".public.key"));
+        QCOMPARE(modeOf(unconfirmed + ".private.key"), ownerOnly());
+        QCOMPARE(modeOf(unconfirmed + ".private.pem"), ownerOnly());
+    }
+    const QString last = base + QStringLiteral(".unconfirmed")
+        + (attempts > 1 ? QString::number(attempts) : QString());
+    const QString lastName = QFileInfo(last).fileName();
+    const QStringList names { lastName + ".private.key", lastName + ".public.key",
+        lastName + ".private.pem", lastName + ".public.pem" };
+    QVERIFY2(seen.text.split(QLatin1Char('\n')).endsWith(
+                 keptIn.arg(userFolder, names.join(QStringLiteral(", ")))),
+        qPrintable(seen.text));
 }
 
 // The user folder cannot be made: the road ends before any key is made,

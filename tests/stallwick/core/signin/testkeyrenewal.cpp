@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace KeyRenewalKit;
@@ -66,6 +67,11 @@ private slots:
     void anotherOperatorAfterAFailedUpload();
     void ownFilesNamedByAnotherSignIn_data();
     void ownFilesNamedByAnotherSignIn();
+    void lostAnswerSettledByASignedRead_data();
+    void lostAnswerSettledByASignedRead();
+    void lostAnswerKeepsBothKeys_data();
+    void lostAnswerKeepsBothKeys();
+    void anotherOperatorAfterALostAnswer();
 
 private:
     // The seeded operator's key pair at base, and a sign-in window for it,
@@ -133,6 +139,8 @@ void TestKeyRenewal::startWithOldPair(const QList<Account> &others)
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(file.second), qint64(file.second.size()));
     }
+    // As the program writes a private key.
+    QVERIFY(QFile::setPermissions(base() + QStringLiteral(".private.key"), ownerOnly()));
     const Account oper1 = oldAccount();
     core->startAuthorization(QList<Account> { oper1 } + others, &oper1);
 }
@@ -586,6 +594,247 @@ void TestKeyRenewal::ownFilesNamedByAnotherSignIn()
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
     QCOMPARE(core->finished, 0);
     QCOMPARE(readFileBytes(base() + QStringLiteral(".private.key")), oldPrivate);
+}
+
+void TestKeyRenewal::lostAnswerSettledByASignedRead_data()
+{
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("taken, then the answer cut")
+        << QJsonObject { { "type", "truncate" } } << 0 << true;
+    QTest::newRow("taken, then no answer until the deadline")
+        << QJsonObject { { "type", "stall" }, { "done", true } } << 2000 << true;
+    QTest::newRow("the connection reset before it was taken")
+        << QJsonObject { { "type", "reset" } } << 0 << false;
+}
+
+// The upload gets no whole answer; a read signed with the new key finds out
+// which key the server holds, and the files of that key are the ones kept.
+void TestKeyRenewal::lostAnswerSettledByASignedRead()
+{
+    QFETCH(QJsonObject, action);
+    QFETCH(int, deadline);
+    QFETCH(bool, taken);
+
+    server.addFault(faultRule("PUT", "me/publickey", action));
+    if (deadline)
+        core->client.setRequestTimeout(deadline);
+    startWithOldPair();
+    driver->fileAnswers = QStringList { base() };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    const int mark = server.requestMark();
+    askForANewKey();
+    const QString privatePath = base() + QStringLiteral(".private.key");
+    const QString publicPath = base() + QStringLiteral(".public.key");
+    if (taken) {
+        QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+        QVERIFY(driver->messages.isEmpty());
+        QCOMPARE(core->signedIn.keyPath(), privatePath);
+        QVERIFY(readFileBytes(privatePath) != oldPrivate);
+        QCOMPARE(opensslModulus(privatePath, false), opensslModulus(publicPath, true));
+        QCOMPARE(modeOf(privatePath), ownerOnly());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+        QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
+        QCOMPARE(driver->messages.at(0).text,
+            QStringLiteral("Network error\nCheck internet connection or proxy settings"));
+        NewLoginWindow *window = nullptr;
+        QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+        QCOMPARE(window->keyPath(), privatePath);
+        QCOMPARE(core->finished, 0);
+        QCOMPARE(readFileBytes(privatePath), oldPrivate);
+        QCOMPARE(readFileBytes(publicPath), oldPublic);
+    }
+    QCOMPARE(filesIn(folder.path()),
+        QStringList({ "agent_oper1.private.key", "agent_oper1.public.key" }));
+    // Asked once, with a read that the new key signed.
+    const QList<QJsonObject> requests = server.requestsSince(mark);
+    const auto reads
+        = std::count_if(requests.cbegin(), requests.cend(), [](const QJsonObject &entry) {
+              return entry.value("method").toString() == QLatin1String("GET");
+          });
+    QCOMPARE(int(reads), 1);
+    // The key file kept is the one the server verifies.
+    QVERIFY(serverAcceptsKeyFile(server, privatePath));
+}
+
+void TestKeyRenewal::lostAnswerKeepsBothKeys_data()
+{
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("taken; the program closed") << "truncate"
+                                               << "agent_oper1"
+                                               << "close"
+                                               << "en";
+    QTest::newRow("not taken; the program closed") << "reset"
+                                                   << "agent_oper1"
+                                                   << "close"
+                                                   << "ru";
+    QTest::newRow("taken, into a file of its own; the program closed") << "truncate"
+                                                                       << "renewed"
+                                                                       << "close"
+                                                                       << "en";
+    QTest::newRow("taken; the next attempt settles it") << "truncate"
+                                                        << "agent_oper1"
+                                                        << "retry"
+                                                        << "en";
+    QTest::newRow("not taken; the next attempt settles it") << "reset"
+                                                            << "agent_oper1"
+                                                            << "retry"
+                                                            << "en";
+    QTest::newRow("taken; the next attempt refused") << "truncate"
+                                                     << "agent_oper1"
+                                                     << "refused"
+                                                     << "en";
+}
+
+// Neither the upload nor the read that would tell which key the server
+// holds gets an answer: the files of both keys stay, the message names
+// them, and the next attempt sends the same key again.
+void TestKeyRenewal::lostAnswerKeepsBothKeys()
+{
+    QFETCH(QString, upload);
+    QFETCH(QString, chosen);
+    QFETCH(QString, next);
+    QFETCH(QString, language);
+
+    core->loadLanguage(language);
+    const bool taken = upload == QLatin1String("truncate");
+    server.addFault(faultRule("PUT", "me/publickey", QJsonObject { { "type", upload } }));
+    server.addFault(faultRule("GET", "me", QJsonObject { { "type", "stall" } }));
+    core->client.setRequestTimeout(2000);
+    startWithOldPair();
+    const QString newBase = folder.filePath(chosen);
+    driver->fileAnswers = QStringList { newBase };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    driver->onMessage = [&](NewDialogWidget *message) {
+        if (driver->messages.size() == 1 && next == QLatin1String("close"))
+            WindowLook::saveScreenshot(
+                message, QStringLiteral("signin_lost_answer_both_keys_kept_") + language);
+    };
+    const int mark = server.requestMark();
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+
+    const auto translated = [](const char *text) {
+        return QCoreApplication::translate("AuthorizationProcess", text);
+    };
+    const QString oldPath = base() + QStringLiteral(".private.key");
+    const QString newPath = newBase + QStringLiteral(".private.key");
+    const QString setAside = chosen == QLatin1String("agent_oper1") ? oldPath + ".bak" : oldPath;
+    QCOMPARE(driver->messages.at(0).title, translated("Error create a new keys"));
+    QCOMPARE(driver->messages.at(0).format, Qt::PlainText);
+    const QStringList lines = driver->messages.at(0).text.split('\n');
+    QVERIFY(lines.contains(translated("new key: %1").arg(newPath)));
+    QVERIFY(lines.contains(translated("previous key: %1").arg(setAside)));
+    QCOMPARE(lines.last(),
+        translated("Use \"Create new key\" again: the same new key is sent, and the server's "
+                   "answer settles which key stays."));
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    QCOMPARE(window->keyPath(), oldPath);
+    const QByteArray newPrivate = readFileBytes(newPath);
+    QCOMPARE(readFileBytes(setAside), oldPrivate);
+    QCOMPARE(opensslModulus(newPath, false), opensslModulus(newBase + ".public.key", true));
+    QCOMPARE(modeOf(newPath), ownerOnly());
+    QCOMPARE(modeOf(setAside), ownerOnly());
+    QStringList both { QFileInfo(newPath).fileName(), QFileInfo(newBase + ".public.key").fileName(),
+        QFileInfo(setAside).fileName(),
+        QFileInfo(QString(setAside).replace(".private.", ".public.")).fileName() };
+    both.sort();
+
+    if (next == QLatin1String("close")) {
+        QTest::mouseClick(
+            window->findChild<QToolButton *>(QStringLiteral("toolButtonClose")), Qt::LeftButton);
+        QCOMPARE(core->canceled, 1);
+        QTRY_VERIFY(!core->process);
+        QCOMPARE(filesIn(folder.path()), both);
+        QCOMPARE(readFileBytes(newPath), newPrivate);
+        QCOMPARE(readFileBytes(setAside), oldPrivate);
+        // Whichever key the server took, a file that holds it is kept.
+        server.clearFaults();
+        QCOMPARE(serverAcceptsKeyFile(server, newPath), taken);
+        QCOMPARE(serverAcceptsKeyFile(server, setAside), !taken);
+        return;
+    }
+
+    server.clearFaults();
+    if (next == QLatin1String("refused"))
+        server.addFault(faultRule("PUT", "me/publickey", errorAction("Internal", 500)));
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    askForANewKey();
+    if (next == QLatin1String("refused")) {
+        QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 2, Wait);
+        QVERIFY(driver->messages.at(1).text.split('\n').contains(
+            translated("new key: %1").arg(newPath)));
+        QCOMPARE(filesIn(folder.path()), both);
+        QVERIFY(serverAcceptsKeyFile(server, newPath));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+    QCOMPARE(driver->fileDialogs, 1);
+    QCOMPARE(core->signedIn.keyPath(), newPath);
+    // The same key again; a connection reset may have made the network
+    // library send the first attempt more than once.
+    const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
+    QCOMPARE(uploads.last().value("status").toInt(), 200);
+    for (const QJsonObject &sent : uploads)
+        QCOMPARE(sent.value("bodyDigest"), uploads.last().value("bodyDigest"));
+    QCOMPARE(driver->phones.size(), 2);
+    QCOMPARE(filesIn(folder.path()),
+        QStringList({ "agent_oper1.private.key", "agent_oper1.public.key" }));
+    QCOMPARE(readFileBytes(newPath), newPrivate);
+    QVERIFY(serverAcceptsKeyFile(server, newPath));
+}
+
+// The first operator's renewal is left open with both keys kept; another
+// operator in the same window gets a key and files of its own, and the
+// first one's files all stay.
+void TestKeyRenewal::anotherOperatorAfterALostAnswer()
+{
+    QJsonObject lost = faultRule("PUT", "me/publickey", QJsonObject { { "type", "truncate" } });
+    lost.insert("times", 1);
+    server.addFault(lost);
+    QJsonObject unanswered = faultRule("GET", "me", QJsonObject { { "type", "stall" } });
+    unanswered.insert("times", 1);
+    server.addFault(unanswered);
+    core->client.setRequestTimeout(2000);
+    startWithOldPair();
+    const QString otherBase = folder.filePath(QStringLiteral("agent_smsoper"));
+    driver->fileAnswers = QStringList { base(), otherBase };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    const int mark = server.requestMark();
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+    const QByteArray firstNewKey = readFileBytes(base() + ".private.key");
+
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    retype(loginEdit(window), OtherLogin);
+    driver->setCodeLogin(OtherLogin);
+    driver->codeAnswers = QStringList { DialogDriver::serverCode(), DialogDriver::serverCode() };
+    askForANewKey(OtherPassword);
+    QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+
+    QCOMPARE(driver->fileDialogs, 2);
+    QCOMPARE(core->signedIn.keyPath(), otherBase + QStringLiteral(".private.key"));
+    const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
+    QCOMPARE(uploads.size(), 2);
+    QCOMPARE(uploadedKey(uploads.at(1)), readFileBytes(otherBase + ".public.key"));
+    QCOMPARE(opensslModulus(otherBase + ".private.key", false),
+        opensslModulus(otherBase + ".public.key", true));
+    QCOMPARE(filesIn(folder.path()),
+        QStringList({ "agent_oper1.private.key", "agent_oper1.private.key.bak",
+            "agent_oper1.public.key", "agent_oper1.public.key.bak", "agent_smsoper.private.key",
+            "agent_smsoper.public.key" }));
+    QCOMPARE(readFileBytes(base() + ".private.key"), firstNewKey);
+    QCOMPARE(readFileBytes(base() + ".private.key.bak"), oldPrivate);
+    QVERIFY(serverAcceptsKeyFile(server, base() + ".private.key"));
 }
 
 QTEST_MAIN(TestKeyRenewal)

@@ -46,6 +46,8 @@ private slots:
     void unwritablePublicPathLeavesNoPrivateKey();
     void stoppedGenerationHoldsNoKey_data();
     void stoppedGenerationHoldsNoKey();
+    void keptFilesOutliveTheManager_data();
+    void keptFilesOutliveTheManager();
 
 private:
     KeyFiles filesIn(const QString &folder) const;
@@ -271,6 +273,88 @@ void TestKeyManager::stoppedGenerationHoldsNoKey()
     manager.generate(kind);
     QVERIFY(!manager.hasKey());
     QVERIFY(!QFile::exists(files.privateKey));
+}
+
+void TestKeyManager::keptFilesOutliveTheManager_data()
+{
+    QTest::addColumn<QString>("keeping");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QStringList>("newKeyIn");
+    QTest::addColumn<QStringList>("earlierIn");
+
+    const QStringList saved { "u.private.key", "u.public.key" };
+    const QStringList setAside { "u.private.key.bak", "u.public.key.bak" };
+    const QStringList apart { "u.new.private.key", "u.new.public.key" };
+    QTest::newRow("kept in place") << "in place"
+                                   << "" << saved << setAside;
+    QTest::newRow("kept in place, then rolled back") << "in place"
+                                                     << "remove" << QStringList() << saved;
+    QTest::newRow("kept in place, then committed") << "in place"
+                                                   << "commit" << saved << QStringList();
+    QTest::newRow("kept apart") << "apart"
+                                << "" << apart << saved;
+    QTest::newRow("kept apart, where those names are taken") << "apart"
+                                                             << "names taken" << saved << setAside;
+}
+
+// Files kept for a save whose fate is unknown stay when the key manager goes,
+// in place beside the files they replaced, or moved apart with the replaced
+// files back; a later roll-back or commit still settles files kept in place.
+void TestKeyManager::keptFilesOutliveTheManager()
+{
+    QFETCH(QString, keeping);
+    QFETCH(QString, then);
+    QFETCH(QStringList, newKeyIn);
+    QFETCH(QStringList, earlierIn);
+
+    const QDir keys(folder);
+    for (const char *name : { "u.private.key", "u.public.key" }) {
+        QFile earlier(keys.filePath(QLatin1String(name)));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    const QStringList apart { keys.filePath("u.new.private.key"),
+        keys.filePath("u.new.public.key") };
+    for (const QString &path : apart) {
+        QFile taken(path);
+        if (then == QLatin1String("names taken"))
+            QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("taken") == 5);
+    }
+    QByteArray newKey;
+    {
+        KeyManager manager;
+        manager.generate(0);
+        QVERIFY(manager.saveKeys(keys.filePath("u.private.key"), keys.filePath("u.public.key"), 0));
+        newKey = manager.privateKeyData(0);
+        if (keeping == QLatin1String("in place")) {
+            manager.keepFiles(0);
+            QCOMPARE(manager.replacedFilePath(keys.filePath("u.private.key")),
+                keys.filePath("u.private.key.bak"));
+        } else {
+            const QStringList now = manager.keepAt(0, apart.at(0), apart.at(1));
+            QCOMPARE(now.first(), keys.filePath(newKeyIn.first()));
+            QVERIFY(!manager.isSaved(0));
+        }
+        if (then == QLatin1String("remove"))
+            manager.removeFiles(0);
+        else if (then == QLatin1String("commit"))
+            manager.commit();
+    }
+
+    if (newKeyIn.isEmpty())
+        QVERIFY(!keys.entryList(QDir::Files).contains("u.new.private.key"));
+    else
+        QCOMPARE(readFileBytes(keys.filePath(newKeyIn.first())), newKey);
+    for (const QString &name : earlierIn)
+        QCOMPARE(readFileBytes(keys.filePath(name)), QByteArray("earlier"));
+    QStringList expected = newKeyIn + earlierIn;
+    if (then == QLatin1String("names taken")) {
+        expected << "u.new.private.key"
+                 << "u.new.public.key";
+        QCOMPARE(readFileBytes(apart.first()), QByteArray("taken"));
+    }
+    expected.sort();
+    QCOMPARE(keys.entryList(QDir::Files, QDir::Name), expected);
 }
 
 QTEST_GUILESS_MAIN(TestKeyManager)
