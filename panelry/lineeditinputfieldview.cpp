@@ -2,6 +2,9 @@
 
 #include "panelry/customlineedit.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+
 LineEditInputFieldView::LineEditInputFieldView()
 {
     build();
@@ -59,6 +62,10 @@ bool LineEditInputFieldView::readOnly() const
 void LineEditInputFieldView::setCompleter(QCompleter *completer)
 {
     lineEdit_->setCompleter(completer);
+    // The list of suggestions is a window of its own, out of reach of the
+    // rules for what lies inside a field: the style sheet finds it by name.
+    if (completer)
+        completer->popup()->setObjectName(QStringLiteral("completerPopup"));
 }
 
 QString LineEditInputFieldView::placeholder() const

@@ -1,6 +1,7 @@
 #include "panelry/newdialogwidget.h"
 
 #include "panelry/abstractmaketfieldview.h"
+#include "panelry/contentscrollarea.h"
 #include "panelry/iconcreater.h"
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/newheaderwidget.h"
@@ -13,7 +14,6 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -53,32 +53,6 @@ QPixmap scaledToFit(const QPixmap &pixmap, const QSize &room)
     return scaled;
 }
 
-// Holds the text: as high as the text at its width, so that the dialog is
-// sized by its text, yet ready to shrink to a few lines and scroll when the
-// dialog would be taller than its screen.
-class TextScrollArea : public QScrollArea
-{
-public:
-    explicit TextScrollArea(QWidget *parent) : QScrollArea(parent)
-    {
-        setObjectName(QStringLiteral("scrollAreaText"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The dialog's keys (Enter, Esc) stay with its button.
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
-    QSize sizeHint() const override { return widget()->sizeHint(); }
-    QSize minimumSizeHint() const override
-    {
-        const QSize text = widget()->minimumSizeHint();
-        return { text.width(), qMin(text.height(), 3 * widget()->fontMetrics().lineSpacing()) };
-    }
-};
-
 } // namespace
 
 NewDialogWidget::NewDialogWidget(QWidget *parent) : NewBaseDialogWidget(parent)
@@ -112,7 +86,8 @@ void NewDialogWidget::setupContent()
     m_labelIcon->setMaximumSize(75, 75);
     iconRow->addWidget(m_labelIcon, 0, Qt::AlignCenter);
 
-    auto *textArea = new TextScrollArea(m_content);
+    auto *textArea = new ContentScrollArea(m_content);
+    textArea->setObjectName(QStringLiteral("scrollAreaText"));
     m_labelText = new QLabel(textArea);
     m_labelText->setObjectName(QStringLiteral("labelText"));
     m_labelText->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "panelry/abstractfieldview.h"
 #include "panelry/abstractmaketfieldview.h"
+#include "panelry/contentscrollarea.h"
 #include "panelry/fieldviewwatcher.h"
 #include "panelry/fieldviewwatchergroup.h"
 #include "panelry/fielviewnavigationgroup.h"
@@ -17,7 +18,11 @@ FormView::FormView(QWidget *parent) : NewBaseWidget(parent)
     setRightButtonVisible(false);
     setMinimumWidth(560);
 
-    auto *fields = new QFrame(this);
+    // In a window shorter than the form the fields scroll, each at its
+    // height, and the one with the keyboard is scrolled into view.
+    auto *scrollArea = new ContentScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollAreaFields"));
+    auto *fields = new QFrame(scrollArea);
     fields->setObjectName(QStringLiteral("frameFields"));
     m_fieldsLayout = new QVBoxLayout(fields);
     m_fieldsLayout->setObjectName(QStringLiteral("layoutFields"));
@@ -29,7 +34,8 @@ FormView::FormView(QWidget *parent) : NewBaseWidget(parent)
     m_labelError->setWordWrap(true);
     m_labelError->hide();
     m_fieldsLayout->addWidget(m_labelError);
-    setContentWidget(fields);
+    scrollArea->setWidget(fields);
+    setContentWidget(scrollArea);
 
     m_watchers = new FieldViewWatcherGroup(this);
     m_navigation = new FielViewNavigationGroup(this);

@@ -25,7 +25,8 @@ class QVBoxLayout;
 // sends nothing and it cannot be closed. Closing otherwise is the owner's
 // business, asked for by closeRequested.
 //
-// Object names for the style sheet: frameFields (the fields), labelError.
+// Object names for the style sheet: scrollAreaFields, which holds
+// frameFields (the fields), labelError.
 class LEDGERPANE_EXPORT FormView : public NewBaseWidget, public IView
 {
     Q_OBJECT

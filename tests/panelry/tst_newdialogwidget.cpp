@@ -11,6 +11,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -267,10 +269,14 @@ void TestNewDialogWidget::messageFitsItsText_data()
     QTest::newRow("a long path that wraps, info") << longPath << true;
     QTest::newRow("two paths, info") << twoPaths << true;
     QTest::newRow("a long path that wraps, shown without waiting") << longPath << false;
+    // A server's text may hold a word wider than the screen.
+    QTest::newRow("a word wider than the screen, info")
+        << QStringLiteral("Refused: ") + QStringLiteral("&#80;&#97;").repeated(60) << true;
 }
 
 // The frame is as high as its content at the width it is shown with, also
-// when the text wraps: no blank band under the button, no text cut off.
+// when the text wraps: no blank band under the button, no text cut off; a
+// word wider than the frame can be scrolled to.
 void TestNewDialogWidget::messageFitsItsText()
 {
     QFETCH(QString, text);
@@ -279,6 +285,7 @@ void TestNewDialogWidget::messageFitsItsText()
     int blankBelow = -1;
     int bottomRow = -2;
     bool textWhole = false;
+    bool textReachable = false;
     const auto measure = [&] {
         NewDialogWidget *dialog = visibleTopLevel<NewDialogWidget>();
         if (!dialog)
@@ -289,6 +296,12 @@ void TestNewDialogWidget::messageFitsItsText()
             = dialog->findChild<QLayout *>(QStringLiteral("layoutBottom"))->sizeHint().height();
         QLabel *label = labelText(dialog);
         textWhole = label->height() >= label->heightForWidth(label->width());
+        // Scroll bars come and go on a queued call.
+        auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("scrollAreaText"));
+        textReachable = QTest::qWaitFor([label, area] {
+            return label->width() <= area->viewport()->width()
+                || area->horizontalScrollBar()->isVisible();
+        });
         emit dialog->closeClicked();
     };
 
@@ -303,6 +316,7 @@ void TestNewDialogWidget::messageFitsItsText()
         measure();
     }
     QVERIFY(textWhole);
+    QVERIFY(textReachable);
     // Under the button only the row of the (hidden) side buttons.
     QCOMPARE(blankBelow, bottomRow);
     QVERIFY(!watchdog.fired());

@@ -51,6 +51,8 @@ private slots:
     void cleanup();
     void keysSaveTheForm_data();
     void keysSaveTheForm();
+    void shortWindowScrollsTheFields_data();
+    void shortWindowScrollsTheFields();
 
 private:
     // The form of the row, filled so that it can be saved.
@@ -183,6 +185,40 @@ void TestFormKeyboard::keysSaveTheForm()
     }
     QCOMPARE(reached, enter);
     QCOMPARE(saved.count(), 1);
+}
+
+void TestFormKeyboard::shortWindowScrollsTheFields_data()
+{
+    keysSaveTheForm_data();
+}
+
+// In a window shorter than the form every field keeps its height, and the
+// field Enter moves to is scrolled into view.
+void TestFormKeyboard::shortWindowScrollsTheFields()
+{
+    QFETCH(QStringList, enter);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    FormView *form = makeForm(QString::fromLatin1(QTest::currentDataTag()));
+    layout->addWidget(form);
+    window.resize(form->sizeHint().width(), form->sizeHint().height() * 2 / 3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(form->height() < form->sizeHint().height());
+
+    const auto fields = form->findChildren<AbstractFieldView *>();
+    for (AbstractFieldView *field : fields) {
+        if (field->isVisibleTo(form))
+            QVERIFY2(field->height() >= field->sizeHint().height(), qPrintable(field->objectName()));
+    }
+    form->setFocus();
+    for (const QString &name : enter.mid(0, enter.size() - 1)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(focusName(), name);
+        QWidget *field = form->findChild<AbstractFieldView *>(name);
+        QCOMPARE(field->visibleRegion().boundingRect(), field->rect());
+    }
 }
 
 QTEST_MAIN(TestFormKeyboard)

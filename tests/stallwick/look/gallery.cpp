@@ -24,8 +24,10 @@ bool show(QWidget *window, const QSize &atLeast)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A window the program has shown keeps the size the program gave it.
     if (!window->isVisible()) {
+        // adjustSize() keeps a window within two thirds of the screen; the
+        // picture shows all of it, as the program's window would.
         window->adjustSize();
-        window->resize(window->size().expandedTo(atLeast));
+        window->resize(window->size().expandedTo(window->sizeHint()).expandedTo(atLeast));
         window->show();
     }
     if (!QTest::qWaitForWindowExposed(window))

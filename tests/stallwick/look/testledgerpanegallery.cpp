@@ -291,7 +291,12 @@ void TestLedgerpaneGallery::addressFormWithHits()
     QTRY_VERIFY(completer->popup()->isVisible());
     QVERIFY(Gallery::save(Gallery::shoot(&form, { completer->popup() }),
         QStringLiteral("address_form_hits")));
+    // The suggestions, a window of their own, read as the field does.
+    const QFontInfo suggested(completer->popup()->font());
+    const QFontInfo typed(edit->font());
     completer->popup()->hide();
+    QCOMPARE(suggested.family(), typed.family());
+    QCOMPARE(suggested.pixelSize(), typed.pixelSize());
 }
 
 void TestLedgerpaneGallery::userForm()
