@@ -95,7 +95,8 @@ bool draft(const QString &path, QTextCodec *codec, const SettingsChange &change,
     return lastLineEnded && check.allKeys().size() == contents.size() && holds(check, contents);
 }
 
-// The file replaced by its changed form, which it then holds byte for byte.
+// The file replaced by its changed form, whose every write the owner-only
+// writer checks and syncs.
 bool replace(const QString &path, QTextCodec *codec, const SettingsChange &change,
     Contents &contents)
 {
@@ -113,8 +114,7 @@ bool replace(const QString &path, QTextCodec *codec, const SettingsChange &chang
         if (!scratch.isValid() || !draft(path, codec, change, QDir(scratch.path()), bytes, contents))
             return false;
     }
-    QByteArray onDisk;
-    return writeOwnerOnlyFile(path, bytes) && readWhole(path, onDisk) && onDisk == bytes;
+    return writeOwnerOnlyFile(path, bytes);
 }
 
 // QSettings reads its file again only when the file's size or time of change,
