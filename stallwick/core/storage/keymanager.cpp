@@ -1,10 +1,11 @@
 #include "stallwick/core/storage/keymanager.h"
 
+#include "stallwick/core/storage/ownerfiles.h"
+
 #include "keysmith/generationstop.h"
 #include "keysmith/rsakey.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 using Keysmith::RsaKey;
 
@@ -18,12 +19,6 @@ RsaKey::Format formatOf(int kind)
 RsaKey::Size sizeOf(int kind)
 {
     return kind == 1 ? RsaKey::Bits4096 : RsaKey::Bits1024;
-}
-
-bool existsOrLinks(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // A free name beside path under which the file found there is kept.

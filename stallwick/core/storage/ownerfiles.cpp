@@ -49,6 +49,12 @@ bool restrictToOwner(const QString &path)
     return QFile::setPermissions(path, ownerOnly);
 }
 
+bool existsOrLinks(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 bool isInsideFolder(const QString &path, const QString &folder)
 {
     const QString base = resolvedPath(folder);

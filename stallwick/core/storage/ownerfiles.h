@@ -23,6 +23,10 @@ bool makeOwnerOnlyPath(const QString &folder);
 // Sets mode 0600 on an existing file.
 bool restrictToOwner(const QString &path);
 
+// Whether anything is at path, a dangling symbolic link included: a name is
+// free for a new file only where there is nothing.
+bool existsOrLinks(const QString &path);
+
 // Whether path, with "." and ".." resolved and the links of its existing part
 // followed, lies inside folder.
 bool isInsideFolder(const QString &path, const QString &folder);

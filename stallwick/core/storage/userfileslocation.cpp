@@ -5,8 +5,6 @@
 #include "stallwick/core/storage/pathnames.h"
 #include "stallwick/core/storage/pointfolder.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace {
@@ -101,10 +99,7 @@ QStringList UserFilesLocation::unconfirmedKeyFilePaths() const
         return paths;
     };
     const auto taken = [](const QStringList &paths) {
-        return std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
-            const QFileInfo file(path);
-            return file.exists() || file.isSymLink();
-        });
+        return std::any_of(paths.cbegin(), paths.cend(), existsOrLinks);
     };
     const QString mark = QStringLiteral(".unconfirmed");
     QStringList paths = pathsFor(mark);
