@@ -4,6 +4,7 @@
 
 #include "keyrenewalkit.h"
 #include "loginwindowdriver.h"
+#include "operatorkeyfiles.h"
 #include "signinfixture.h"
 #include "smallfilesystem.h"
 #include "testhome.h"
@@ -16,18 +17,13 @@
 
 using namespace KeyRenewalKit;
 using namespace LoginWindowDriver;
+using OperatorKeyFiles::writeBytes;
 
 namespace {
 
 constexpr int Wait = 30000;
 constexpr qint64 Page = 4096;
 const QString Password = QStringLiteral("demo-oper1");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
