@@ -166,10 +166,16 @@ QString Settings::secretKeyFilePath() const
         + QStringLiteral(".key");
 }
 
+// A value the file holds already is not written again: every start stores
+// the language it has just read.
 bool Settings::storeValue(const char *key, const QVariant &value)
 {
+    const QString name = QLatin1String(key);
+    store->sync();
+    if (store->contains(name) && store->value(name) == value)
+        return true;
     return updateSettingsStore(
-        *store, [key, &value](QSettings &file) { file.setValue(QLatin1String(key), value); });
+        *store, [&name, &value](QSettings &file) { file.setValue(name, value); });
 }
 
 // The store holds the protected proxy password and the remembered sign-ins:

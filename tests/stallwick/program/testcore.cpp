@@ -20,6 +20,8 @@
 #include "stallwick/core/windows/settingswindow.h"
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ProgramDriver;
 
 namespace {
@@ -32,6 +34,15 @@ Account keyOperator(const QString &login)
     account.setKeyPath(DealerServer::operatorKeyPath());
     account.setVerificationType(Account::Key);
     return account;
+}
+
+// The file's device and inode: a file written whole again is a new file.
+QPair<quint64, quint64> identityOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return { quint64(status.st_dev), quint64(status.st_ino) };
 }
 
 // The settings window, opened from the sign-in window's header.
@@ -196,7 +207,8 @@ void TestCore::lostActiveEntryPreselectsTheLast()
     QCOMPARE(loginWindow()->login(), QStringLiteral("oper5"));
 }
 
-// The translation is installed before the update check shows anything.
+// The translation is installed before the update check shows anything, and
+// start-up does not write the stored language again.
 void TestCore::storedLanguageBeforeAnyWindow_data()
 {
     QTest::addColumn<QString>("language");
@@ -219,10 +231,14 @@ void TestCore::storedLanguageBeforeAnyWindow()
     QVERIFY(server.setUpdateFile(QStringLiteral("versions.xml"),
         "<versions><program version=\"3.16\"><url platform=\"windows\">"
         "http://downloads.example/3.16.exe</url></program></versions>"));
+    const QString path = QScopedPointer<QSettings>(newStore())->fileName();
+    const auto stored = identityOf(path);
+    QVERIFY(stored.second != 0);
     DialogAnswerer answerer(checkTitle, QStringLiteral("checkversion_%1.png").arg(language));
     QVERIFY(startCore());
     QCOMPARE(answerer.answered, 1);
     QCOMPARE(loginWindow()->headerWidget()->title(), signInTitle);
+    QCOMPARE(identityOf(path), stored);
     QVERIFY(saveScreenshot(loginWindow(), QStringLiteral("signin_%1.png").arg(language)));
 }
 
