@@ -210,38 +210,50 @@ quint32 PcscBackend::snapshot(Snapshot &readers)
 }
 
 // The context's mutex is not held while pcsc-lite connects: that may wait
-// for the reader.
+// for the reader. The looks at the readers do not renew this context: one
+// that a restarted pcscd no longer knows is made anew here, and the connect
+// tried again.
 quint32 PcscBackend::connect(const QString &reader, quint32 shareMode, quint32 protocols,
     Handle &handle, quint32 &activeProtocol)
 {
     handle = 0;
     activeProtocol = 0;
-    SCARDCONTEXT context = 0;
-    LONG result = SCARD_S_SUCCESS;
-    {
-        QMutexLocker lock(&m_cards.mutex);
-        result = ensureContext(m_cards);
-        context = SCARDCONTEXT(m_cards.handle);
-    }
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
-    if (result == SCARD_S_SUCCESS)
-        result = SCardConnect(context, reader.toUtf8().constData(), shareMode,
-            toPcscProtocols(protocols), &card, &protocol);
-    if (result != SCARD_S_SUCCESS) {
-        QMutexLocker lock(&m_cards.mutex);
-        if (SCARDCONTEXT(m_cards.handle) == context && dropContextOn(m_cards, result)) {
-            // The connections of the context went with it.
-            QMutexLocker protocolsLock(&m_protocolsMutex);
-            m_protocols.clear();
+    LONG result = SCARD_S_SUCCESS;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCARDCONTEXT context = 0;
+        {
+            QMutexLocker lock(&m_cards.mutex);
+            result = ensureContext(m_cards);
+            context = SCARDCONTEXT(m_cards.handle);
         }
-        return toKitResult(result);
+        if (result == SCARD_S_SUCCESS)
+            result = SCardConnect(context, reader.toUtf8().constData(), shareMode,
+                toPcscProtocols(protocols), &card, &protocol);
+        if (result == SCARD_S_SUCCESS || !dropCardsContextOn(qintptr(context), result))
+            break;
     }
+    if (result != SCARD_S_SUCCESS)
+        return toKitResult(result);
     handle = Handle(card);
     activeProtocol = toKitProtocol(protocol);
     QMutexLocker lock(&m_protocolsMutex);
     m_protocols.insert(handle, activeProtocol);
     return kitSuccess;
+}
+
+// Only the context the failed call was made on: another thread may have
+// made a new one meanwhile.
+bool PcscBackend::dropCardsContextOn(qintptr context, long result)
+{
+    QMutexLocker lock(&m_cards.mutex);
+    if (m_cards.handle != context || !dropContextOn(m_cards, result))
+        return false;
+    // The connections of the context went with it.
+    QMutexLocker protocolsLock(&m_protocolsMutex);
+    m_protocols.clear();
+    return true;
 }
 
 quint32 PcscBackend::protocolOf(Handle handle)

@@ -49,6 +49,8 @@ private:
     // Both with the context's mutex held.
     static long ensureContext(Context &context);
     static bool dropContextOn(Context &context, long result);
+    // True when the failure on that context made it go.
+    bool dropCardsContextOn(qintptr context, long result);
     quint32 listReadersLocked(QStringList &readers);
     quint32 readerStates(const QStringList &names, Snapshot &readers);
     quint32 protocolOf(Handle handle);

@@ -1,6 +1,7 @@
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "fifowatchdog.h"
+#include "platform/esdk2/winscard.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 #include "stallwick/smartcard/pinlistfile.h"
 #include "testhome.h"
@@ -49,7 +50,9 @@ QStringList blankWriteLines(const QString &pinList)
           << "Write Key to file F004";
     int file = 0;
     for (const char *record : { "PointId", "Login", "Password", "UserId", "Key" })
-        lines << QStringLiteral("Read back %1 from file F00%2").arg(QLatin1String(record)).arg(file++);
+        lines << QStringLiteral("Read back %1 from file F00%2")
+                     .arg(QLatin1String(record))
+                     .arg(file++);
     lines << "Disconnect from reader"
           << "Save user data to file \"" + pinList + "\""
           << "Save user data to scard complite";
@@ -60,6 +63,35 @@ QByteArray record(const QByteArray &value)
 {
     return value.leftJustified(32, '\0');
 }
+
+// Hands over less than a status word for the next command, as a reader
+// driver does for a card that gave no answer; the card may go with it.
+class MutingBackend : public FakeBackend
+{
+public:
+    explicit MutingBackend(int pollInterval) : FakeBackend(pollInterval) { }
+
+    void muteNext(const QString &pulledFrom)
+    {
+        m_muting = true;
+        m_pulledFrom = pulledFrom;
+    }
+
+    quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
+    {
+        if (!m_muting)
+            return FakeBackend::transmit(handle, command, response);
+        m_muting = false;
+        if (!m_pulledFrom.isEmpty())
+            removeCard(m_pulledFrom);
+        response.clear();
+        return ESDK2::WinsCard::SCARD_S_SUCCESS;
+    }
+
+private:
+    bool m_muting = false;
+    QString m_pulledFrom;
+};
 
 } // namespace
 
@@ -82,6 +114,8 @@ private slots:
     void cardsNotHoldingTheWriteFailIt();
     void writeFailures_data();
     void writeFailures();
+    void commandsWithoutAnAnswerFailTheirStep_data();
+    void commandsWithoutAnAnswerFailTheirStep();
     void fifoInPlaceOfAFile_data();
     void fifoInPlaceOfAFile();
     void linkInPlaceOfThePinList_data();
@@ -509,6 +543,42 @@ void TestKorvanePosSCard::writeFailures()
         const int sentInStep = m_backend->commandCount() - commandsAtStep;
         QCOMPARE(sentInStep, pullAt.isEmpty() ? 1 : 0);
     }
+    QCOMPARE(m_backend->connectionCount(), 0);
+}
+
+void TestKorvanePosSCard::commandsWithoutAnAnswerFailTheirStep_data()
+{
+    QTest::addColumn<bool>("pulled");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("card stays in the reader") << false << "the card does not answer";
+    QTest::newRow("card pulled with the command") << true << "the card was taken out of the reader";
+}
+
+// A command that brought no answer fails its step as a card that does not
+// answer, or as a card taken out, never by the text of a status word or a
+// PC/SC code the card did not give.
+void TestKorvanePosSCard::commandsWithoutAnAnswerFailTheirStep()
+{
+    QFETCH(bool, pulled);
+    QFETCH(QString, reason);
+    auto muting = std::make_shared<MutingBackend>(5);
+    m_backend = muting;
+    ESDK2::CardBackend::install(m_backend);
+    m_backend->addReader(reader);
+    m_backend->insertCard(reader, m_card);
+    const QString step = QStringLiteral("Write Login to file F001");
+    KorvanePosSCard card;
+    connect(&card, &KorvanePosSCard::currentAction, this, [&](const QString &line) {
+        m_lines << line;
+        if (line == step)
+            muting->muteNext(pulled ? reader : QString());
+    });
+    QVERIFY(!write(card));
+    QCOMPARE(
+        card.lastError(), QStringLiteral("Writing the card failed at \"%1\": ").arg(step) + reason);
+    QCOMPARE(m_lines.last(), card.lastError());
+    QVERIFY(!m_lines.contains("Save user data to scard complite"));
     QCOMPARE(m_backend->connectionCount(), 0);
 }
 

@@ -1,8 +1,8 @@
 #include "acos3card.h"
 #include "cardatwork.h"
 #include "cardtestkit.h"
-#include "fakebackend.h"
 #include "dialogcatcher.h"
+#include "fakebackend.h"
 #include "framedriver.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 #include "testhome.h"
@@ -12,6 +12,7 @@
 #include "panelry/lineeditinputfieldview.h"
 #include "panelry/newdialogwidget.h"
 #include "panelry/newheaderwidget.h"
+#include "platform/esdk2/winscard.h"
 #include "stallwick/core/storage/settings.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 
@@ -64,6 +65,7 @@ private slots:
     void messagesBelongToThePage_data();
     void messagesBelongToThePage();
     void cardNotAnsweringIsToldUntilItAnswers();
+    void cardPulledWhileItsCommandIsOut();
     // Last: the program's quitting ends this test program's event loops for good.
     void quittingDuringACardCommand();
 
@@ -589,6 +591,45 @@ void TestNewSmartCardWindow::cardNotAnsweringIsToldUntilItAnswers()
     QVERIFY(!seen.mid(3).contains(CardAtWork::notAnswering()));
     QCOMPARE(CardAtWork::stateText(page), QString());
     QVERIFY(logText(page).contains(QStringLiteral("Save user data to scard complite")));
+}
+
+// The card is pulled while a command waits for it. The readers are not
+// looked at until the command is back: nothing acts on the card's connection
+// under the command, which alone fails, as a card taken out, and ends the
+// write at its step.
+void TestNewSmartCardWindow::cardPulledWhileItsCommandIsOut()
+{
+    auto waiting = useWaitingBackend();
+    NewSmartCardWindow page;
+    fillForWrite(page);
+    const QString step = QStringLiteral("Write Login to file F001");
+    connect(cardOf(page), &KorvanePosSCard::currentAction, this, [&](const QString &line) {
+        if (line == step)
+            waiting->holdCommand(QByteArray::fromHex("80D2"), 20000);
+    });
+    bool pulled = false;
+    QTimer operatorAtTheCounter;
+    connect(&operatorAtTheCounter, &QTimer::timeout, this, [&] {
+        if (pulled || !waiting->isHolding())
+            return;
+        pulled = true;
+        m_backend->removeCard(readerA);
+        // Long enough for several looks at the readers, were they made.
+        QTimer::singleShot(200, this, [&waiting] { waiting->release(); });
+    });
+    operatorAtTheCounter.start(10);
+    QSignalSpy failures(cardOf(page), &KorvanePosSCard::exception);
+    DialogCatcher dialogs;
+    emit page.buttonClicked();
+    QVERIFY(pulled);
+    const QString error
+        = QStringLiteral("Writing the card failed at \"%1\": the card was taken out of the reader")
+              .arg(step);
+    QCOMPARE(dialogs.seen, QStringList { error });
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(uint(failures[0][0].toInt()), uint(ESDK2::WinsCard::SCARD_W_REMOVED_CARD));
+    QCOMPARE(m_backend->connectionCount(), 0);
+    QVERIFY(!page.isBusy());
 }
 
 // The program is closed while a card command is out: the command's answer

@@ -35,6 +35,7 @@ private slots:
     void recordIsReadBackByScriptor();
     void pulledCardEndsTheSequence();
     void monitoringOutlivesADaemonRestart();
+    void cardWorkOutlivesADaemonRestart();
     // Last: after a card died in the middle of a command, vpcd takes seconds
     // to take the next one.
     void cardDyingDuringConnect();
@@ -199,6 +200,30 @@ void TestSCardOverPcscd::monitoringOutlivesADaemonRestart()
     QCOMPARE(gone.first().first().toString(), m_rig.readerName());
     QCOMPARE(arrived.first().first().toString(), m_rig.readerName());
     QVERIFY(scard.info.ListReaders().contains(m_rig.readerName()));
+}
+
+// A card was worked with before pcscd restarted: once the reader watch has
+// seen the card again, the first connection reaches it, and the card session
+// reads it as before.
+void TestSCardOverPcscd::cardWorkOutlivesADaemonRestart()
+{
+    SCard scard;
+    scard.setCurrentReader(m_rig.readerName());
+    QVERIFY(scard.Connect());
+    scard.Disconnect();
+    m_rig.stop();
+    QString error = m_rig.startAgain();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_rig.follow(&scard);
+    error = m_rig.insertCard();
+    m_rig.follow(nullptr);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QSignalSpy errors(&scard, &SCard::exception);
+    scard.setCurrentReader(m_rig.readerName());
+    QVERIFY(scard.Connect());
+    QCOMPARE(scard.serial(), QByteArray::fromHex("4143533300000001"));
+    scard.Disconnect();
+    QCOMPARE(errors.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSCardOverPcscd)
