@@ -96,7 +96,7 @@ private:
     // Whether an answer still matters once the session it was sent in is over.
     enum class Delivery {
         CurrentSession, // dropped when the session ended or was replaced
-        Always, // the sign-in, the key upload and the address probe
+        Always, // the sign-in, the key upload and its check, the address probe
     };
 
     template<class T> using Handler = std::function<void(const Rest::ApiReply<T> &reply)>;

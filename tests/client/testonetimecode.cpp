@@ -117,6 +117,7 @@ private slots:
     void keyUploadAsksForCodeFirst();
     void echoedCodeStaysOutOfTheLog_data();
     void echoedCodeStaysOutOfTheLog();
+    void codeBehindALookalikeItem();
     void logCarriesNoSecret();
 
 private:
@@ -490,6 +491,47 @@ void TestOneTimeCode::echoedCodeStaysOutOfTheLog()
     QVERIFY2(error.serverError.message.startsWith("Cannot"), qPrintable(lines.join("\n")));
     QVERIFY(!code.isEmpty());
     QCOMPARE(linesWithSecrets(lines, allEchoedForms({ code, password })), QStringList());
+    QCOMPARE(lines.last(),
+        QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
+                       "an unknown code"));
+    QTRY_VERIFY(processesReleased());
+}
+
+// A session key may hold an item of its own that looks like an empty code, ahead of the real
+// one: a request sent again with the code is known to carry it all the same, so the server's echo
+// of it tells the log only the error's kind, the status and the code's kind.
+void TestOneTimeCode::codeBehindALookalikeItem()
+{
+    const QString key = QStringLiteral("k1, otp=");
+    const QString code = QStringLiteral("731904");
+    const QString phone = QStringLiteral("+7 900 000-00-00");
+    creater.answers = QStringList { ServerCode };
+    creater.serverCode = [code] { return code; };
+    QStringList lines;
+    auto api = newApi(server, &lines, DealerServer::operatorKeyPath());
+    api->setVerificationCodeInputProcessCreater(&creater);
+    server.addFault({ { "path", "session" },
+        { "action", QJsonObject { { "type", "sessionkey" }, { "key", key } } } });
+    const auto session
+        = waitForReply(api->getSession(DealerServer::NorthIden, "oper1", "demo-oper1"));
+    QVERIFY(session);
+    QCOMPARE(session->value.sessionKey, key);
+    // The server's own parts of the exchange answered in its place: its session and code
+    // checks would refuse the lookalike item.
+    server.addFault({ { "path", "me" },
+        { "action", QJsonObject { { "type", "error" }, { "code", "Verification" } } } });
+    server.addFault({ { "path", "otp" },
+        { "action",
+            QJsonObject { { "type", "body" }, { "body", R"({"Phone":"+7 900 000-00-00"})" } } } });
+    server.addFault({ { "path", "me" }, { "action", QJsonObject { { "type", "echo" } } } });
+    const auto reply = waitForReply(api->getDealerInfo(session->value));
+    QVERIFY(reply);
+
+    QCOMPARE(creater.phones, QStringList { phone });
+    QCOMPARE(reply->error.type, Rest::Error::ServerError);
+    QVERIFY2(reply->error.serverError.message.contains(", otp=" + code),
+        qPrintable(reply->error.serverError.message));
+    QCOMPARE(linesWithSecrets(lines, allEchoedForms({ code })), QStringList());
     QCOMPARE(lines.last(),
         QStringLiteral("ServerError; Server error: BadRequest; Description: HTTP status 400, "
                        "an unknown code"));

@@ -122,10 +122,13 @@ private:
     void failUserKeys();
     void sendUser(IStageUser *user, bool isNew, bool result);
     void finishUserRequest(IStageUser *user, const Reply &reply, bool isNew);
-    // The failure's text; where the server may hold the new key, its files
-    // are kept apart first and the text names them.
-    QString failureText(const Reply &reply, bool isNew);
+    // Whether a failed create or update may have left the new key with the
+    // server.
+    bool serverMayHoldNewKey(const Reply &reply, bool isNew) const;
+    // Keeps the new key files apart; the paths they have now.
     QStringList keepUnconfirmedKeys();
+    // The failure's text, where the kept files are and what to do next.
+    QString keptKeyText(const Reply &reply, bool isNew, const QStringList &kept) const;
     // Files, result dialog and card hand-over; false when the session went
     // away meanwhile.
     bool processUserAfter(const Reply &reply);

@@ -195,8 +195,13 @@ void Session::onRepositoryUserUpdated(IStageUser *user, const Reply &reply)
 void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew)
 {
     const QString title = isNew ? tr("Error create a user") : tr("Error update a user");
-    if (!reply.isOk() && !showInfo(title, failureText(reply, isNew), true))
-        return;
+    if (!reply.isOk()) {
+        const QString text = serverMayHoldNewKey(reply, isNew)
+            ? keptKeyText(reply, isNew, keepUnconfirmedKeys())
+            : reply.textError();
+        if (!showInfo(title, text, true))
+            return;
+    }
     if (!processUserAfter(reply))
         return;
     if (isNew)
@@ -206,13 +211,25 @@ void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew
 }
 
 // A create, or an update whose key request went out, that got no whole
-// answer may have left the new key with the server: its files are kept, and
-// the text says where and how server and files come to agree.
-QString Session::failureText(const Reply &reply, bool isNew)
+// answer may have left the new key with the server.
+bool Session::serverMayHoldNewKey(const Reply &reply, bool isNew) const
 {
-    if (!reply.isOutcomeUnknown() || !keyManager || !pendingUser
-        || !(isNew || keyRequestWentOut(pendingUser)))
-        return reply.textError();
+    return reply.isOutcomeUnknown() && keyManager && pendingUser
+        && (isNew || keyRequestWentOut(pendingUser));
+}
+
+// The new key files go beside those of the key the server held before, under
+// names of their own, and stay whatever becomes of the road.
+QStringList Session::keepUnconfirmedKeys()
+{
+    const QStringList names = userLocation->unconfirmedKeyFilePaths();
+    return keyManager->keepAt(0, names.at(0), names.at(1))
+        + keyManager->keepAt(1, names.at(2), names.at(3));
+}
+
+// Where the kept files are, and how server and files come to agree.
+QString Session::keptKeyText(const Reply &reply, bool isNew, const QStringList &kept) const
+{
     QStringList lines { reply.textError(), QString(),
         isNew ? tr("The server's answer was lost: the server may have created the user with the "
                    "new key.")
@@ -224,21 +241,12 @@ QString Session::failureText(const Reply &reply, bool isNew)
                    "files agree."),
         QString() };
     QStringList names;
-    for (const QString &path : keepUnconfirmedKeys())
+    for (const QString &path : kept)
         names.append(QFileInfo(path).fileName());
     lines.append(tr("The new key is kept in the folder %1, in the files %2.")
                      .arg(QDir::toNativeSeparators(userLocation->absolutePath()),
                          names.join(QStringLiteral(", "))));
     return lines.join(QLatin1Char('\n'));
-}
-
-// The new key files go beside those of the key the server held before, under
-// names of their own, and stay whatever becomes of the road.
-QStringList Session::keepUnconfirmedKeys()
-{
-    const QStringList names = userLocation->unconfirmedKeyFilePaths();
-    return keyManager->keepAt(0, names.at(0), names.at(1))
-        + keyManager->keepAt(1, names.at(2), names.at(3));
 }
 
 bool Session::processUserAfter(const Reply &reply)
