@@ -1,5 +1,6 @@
 #include "acos3card.h"
 #include "fakebackend.h"
+#include "spoilingbackend.h"
 #include "platform/esdk2/modacos.h"
 #include "platform/esdk2/pcsccard_acos.h"
 #include "platform/esdk2/pcscinfo.h"
@@ -9,42 +10,8 @@
 
 using ESDK2::FakeBackend;
 using ESDK2::ModACOS;
+using ESDK2::SpoilingBackend;
 using ESDK2::WinsCard;
-
-namespace {
-
-// Spoils the answer to the next command: what the reader hands over instead,
-// and whether the card is pulled at that moment.
-class SpoilingBackend : public FakeBackend
-{
-public:
-    void spoilNext(const QByteArray &answer, quint32 result, const QString &pulledFrom)
-    {
-        m_spoiling = true;
-        m_answer = answer;
-        m_result = result;
-        m_pulledFrom = pulledFrom;
-    }
-
-    quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
-    {
-        if (!m_spoiling)
-            return FakeBackend::transmit(handle, command, response);
-        m_spoiling = false;
-        if (!m_pulledFrom.isEmpty())
-            removeCard(m_pulledFrom);
-        response = m_answer;
-        return m_result;
-    }
-
-private:
-    bool m_spoiling = false;
-    QByteArray m_answer;
-    quint32 m_result = 0;
-    QString m_pulledFrom;
-};
-
-} // namespace
 
 class TestPcscCardAcos : public QObject
 {

@@ -1,6 +1,7 @@
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "fifowatchdog.h"
+#include "spoilingbackend.h"
 #include "platform/esdk2/winscard.h"
 #include "stallwick/smartcard/korvaneposscard.h"
 #include "stallwick/smartcard/pinlistfile.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 using ESDK2::FakeBackend;
+using ESDK2::SpoilingBackend;
 
 namespace {
 
@@ -63,35 +65,6 @@ QByteArray record(const QByteArray &value)
 {
     return value.leftJustified(32, '\0');
 }
-
-// Hands over less than a status word for the next command, as a reader
-// driver does for a card that gave no answer; the card may go with it.
-class MutingBackend : public FakeBackend
-{
-public:
-    explicit MutingBackend(int pollInterval) : FakeBackend(pollInterval) { }
-
-    void muteNext(const QString &pulledFrom)
-    {
-        m_muting = true;
-        m_pulledFrom = pulledFrom;
-    }
-
-    quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
-    {
-        if (!m_muting)
-            return FakeBackend::transmit(handle, command, response);
-        m_muting = false;
-        if (!m_pulledFrom.isEmpty())
-            removeCard(m_pulledFrom);
-        response.clear();
-        return ESDK2::WinsCard::SCARD_S_SUCCESS;
-    }
-
-private:
-    bool m_muting = false;
-    QString m_pulledFrom;
-};
 
 } // namespace
 
@@ -562,8 +535,8 @@ void TestKorvanePosSCard::commandsWithoutAnAnswerFailTheirStep()
 {
     QFETCH(bool, pulled);
     QFETCH(QString, reason);
-    auto muting = std::make_shared<MutingBackend>(5);
-    m_backend = muting;
+    auto spoiling = std::make_shared<SpoilingBackend>(5);
+    m_backend = spoiling;
     ESDK2::CardBackend::install(m_backend);
     m_backend->addReader(reader);
     m_backend->insertCard(reader, m_card);
@@ -572,7 +545,8 @@ void TestKorvanePosSCard::commandsWithoutAnAnswerFailTheirStep()
     connect(&card, &KorvanePosSCard::currentAction, this, [&](const QString &line) {
         m_lines << line;
         if (line == step)
-            muting->muteNext(pulled ? reader : QString());
+            spoiling->spoilNext(
+                QByteArray(), ESDK2::WinsCard::SCARD_S_SUCCESS, pulled ? reader : QString());
     });
     QVERIFY(!write(card));
     QCOMPARE(
