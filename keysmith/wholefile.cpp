@@ -44,6 +44,8 @@ bool writeAll(int fd, const QByteArray &bytes)
         const ssize_t written = ::write(fd, next, left);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = ENOSPC;
         if (written <= 0)
             return false;
         next += written;
@@ -52,22 +54,31 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// Both the sync and the close can be where a full or failing disk is first noticed.
-bool writeAndClose(int fd, const QByteArray &bytes)
+// Both the sync and the close can be where a full or failing disk is first noticed; error keeps the
+// first failure's number.
+bool writeAndClose(int fd, const QByteArray &bytes, int &error)
 {
     const bool synced = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!synced)
+        error = errno;
     const bool closed = ::close(fd) == 0;
+    if (synced && !closed)
+        error = errno;
     return synced && closed;
 }
 
 // A file system that cannot sync a folder (EINVAL) keeps its renames as it can.
-bool syncFolderOf(const QString &path)
+bool syncFolderOf(const QString &path, int &error)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return false;
+    }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        error = errno;
     ::close(fd);
     return synced;
 }
@@ -76,18 +87,30 @@ bool syncFolderOf(const QString &path)
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access)
 {
+    int error = 0;
+    return writeWholeFile(path, bytes, access, error);
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access, int &error)
+{
     // The umask narrows the mode of a file created for everyone.
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     QByteArray temporary;
     const int fd = createBeside(path, mode, temporary);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return false;
-    if (!writeAndClose(fd, bytes)
-        || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+    }
+    if (!writeAndClose(fd, bytes, error)) {
         ::unlink(temporary.constData());
         return false;
     }
-    return syncFolderOf(path);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        error = errno;
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return syncFolderOf(path, error);
 }
 
 } // namespace Keysmith

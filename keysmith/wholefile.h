@@ -21,6 +21,9 @@ enum class FileAccess {
 // before the rename the new file is removed and path is untouched. A failure to sync the folder
 // after the rename is reported too: the file is whole, but may not outlast a crash.
 KEYSMITH_EXPORT bool writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access);
+// The same; on failure error holds the system's error number (errno) of the step that failed.
+KEYSMITH_EXPORT bool writeWholeFile(
+    const QString &path, const QByteArray &bytes, FileAccess access, int &error);
 
 } // namespace Keysmith
 
