@@ -228,12 +228,12 @@ bool mayHaveReachedServer(int networkError)
     }
 }
 
-// A failing status without the server's own error body comes from a gateway in its place, which
-// does not say whether the server carried the request out. A refusal of the server's own, and
-// any status below 500, says that it did not.
-bool isGatewayFailure(const ServerError &error)
+// A failure status of 500 or more does not say whether a request that changes what the server
+// holds was carried out: a gateway answers so in the server's place, and a server may fail after
+// its change was made. A status below 500 says that the request was not carried out.
+bool leavesOutcomeOpen(const ServerError &error, const Request &request)
 {
-    return error.httpStatus >= 500 && error.code.isEmpty() && error.message.isEmpty();
+    return request.changesServer() && error.httpStatus >= 500;
 }
 
 // Sorts a finished reply into the holder's error and value; returns the description for the
@@ -257,7 +257,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (status != 200) {
         error.type = Error::ServerError;
         error.serverError = ServerError::parse(status, body);
-        error.outcomeUnknown = isGatewayFailure(error.serverError);
+        error.outcomeUnknown = leavesOutcomeOpen(error.serverError, holder->request);
         return serverErrorDescription(error.serverError, body, carriesCredentials);
     }
     const QString problem = readValue(body, holder->value);

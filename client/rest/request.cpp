@@ -68,4 +68,9 @@ QStringList Request::authorizationItems(const QByteArray &name) const
     return values;
 }
 
+bool Request::changesServer() const
+{
+    return type != GET;
+}
+
 } // namespace Rest

@@ -36,6 +36,8 @@ public:
     // password in its body, or a one-time code in its Authorization header. A server may repeat
     // it in its answer in any encoding, so nothing of the answer's text is to be logged.
     bool carriesCredentials() const;
+    // Whether the request may change what the server holds: every method but GET.
+    bool changesServer() const;
 
     Type type = GET;
     Session session;

@@ -349,7 +349,13 @@ void TestRestClientAccess::keyUploadWhoseAnswerIsLost_data()
     const QJsonObject none;
     QTest::newRow("taken") << "me/publickey" << none << 0 << true << false << true;
     QTest::newRow("refused by the server")
-        << "me/publickey" << errorAction("Internal", 500) << 0 << false << false << false;
+        << "me/publickey" << errorAction("InvalidRequest", 400) << 0 << false << false << false;
+    QTest::newRow("the server's own failure before its change")
+        << "me/publickey" << errorAction("Internal", 500) << 0 << false << true << false;
+    QJsonObject failedAfterCommit = errorAction("Internal", 500);
+    failedAfterCommit.insert("done", true);
+    QTest::newRow("the server's own failure after its change")
+        << "me/publickey" << failedAfterCommit << 0 << false << true << true;
     QTest::newRow("taken, then the answer cut")
         << "me/publickey" << QJsonObject { { "type", "truncate" } } << 0 << false << true << true;
     QTest::newRow("taken, then no answer until the deadline")
@@ -360,11 +366,14 @@ void TestRestClientAccess::keyUploadWhoseAnswerIsLost_data()
         << true << true;
     QTest::newRow("the connection reset before it was taken")
         << "me/publickey" << QJsonObject { { "type", "reset" } } << 0 << false << true << false;
-    QTest::newRow("a gateway's failure in the server's place")
-        << "me/publickey"
-        << QJsonObject { { "type", "body" }, { "status", 502 }, { "body", "<h1>Bad Gateway</h1>" },
-               { "contentType", "text/html" } }
-        << 0 << false << true << false;
+    for (const int status : { 500, 502, 504 }) {
+        QTest::addRow("a gateway's %d in the server's place", status)
+            << "me/publickey"
+            << QJsonObject { { "type", "body" }, { "status", status },
+                   { "body", "<html><h1>Gateway failure</h1></html>" },
+                   { "contentType", "text/html" } }
+            << 0 << false << true << false;
+    }
     QTest::newRow("an answer that is not JSON")
         << "me/publickey" << QJsonObject { { "type", "body" }, { "body", "<h1>OK</h1>" } } << 0
         << false << true << false;

@@ -92,7 +92,8 @@ class DealerApi:
             if canned is not None:
                 return canned
             with self.store.lock:
-                return reshaped(exchange.fault, self.run(route, values, exchange))
+                reply = reshaped(exchange.fault, self.run(route, values, exchange))
+            return self.error_after_done(exchange) or reply
         except ApiError as error:
             return Reply.error(error, exchange.russian)
 
@@ -117,13 +118,8 @@ class DealerApi:
             return None
         action = fault.action
         kind = action["type"]
-        if kind == "error":
-            code = action.get("code", "")
-            error = ApiError(code, action.get("message"), action.get("fields"), action.get("status"))
-            if "body" in action:
-                raw = action["body"].encode("utf-8")
-                return Reply(error.status, raw, action.get("contentType", JSON_TYPE))
-            return Reply.error(error, exchange.russian)
+        if kind == "error" and not action.get("done", False):
+            return self.error_reply(exchange)
         if kind == "body":
             return Reply(
                 action.get("status", 200),
@@ -148,6 +144,23 @@ class DealerApi:
         if kind in ("stall", "reset") and not action.get("done", False):
             return Reply(0)
         return None
+
+    @staticmethod
+    def error_reply(exchange):
+        action = exchange.fault.action
+        error = ApiError(action.get("code", ""), action.get("message"), action.get("fields"), action.get("status"))
+        if "body" in action:
+            raw = action["body"].encode("utf-8")
+            return Reply(error.status, raw, action.get("contentType", JSON_TYPE))
+        return Reply.error(error, exchange.russian)
+
+    def error_after_done(self, exchange):
+        """The error of an `error` rule with `done`, once the request was
+        carried out: a server that fails after its change was made."""
+        fault = exchange.fault
+        if fault is None or fault.action["type"] != "error":
+            return None
+        return self.error_reply(exchange)
 
     @staticmethod
     def echo(exchange, action):

@@ -228,6 +228,26 @@ class TestDealerServer(unittest.TestCase):
                     self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=taken)[0], 200)
                     self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=kept)[0], 401)
 
+    def test_error_after_the_key_was_taken(self):
+        """An error answers in the server's place; with done the key is taken first."""
+        for done in (False, True):
+            with self.subTest(done=done):
+                self.server.control("POST", "/reset")
+                key = self.session_key()
+                new_key = rsa.generate_private_key(65537, 1024)
+                plain = {"Authorization": "Korvane " + key}
+                self.server.dealer("POST", "/api/v2/otp", b"", plain)
+                code = self.server.control("GET", "/otp?login=oper1")[1]["code"]
+                action = {"type": "error", "status": 500, "code": "Internal", "done": done}
+                self.server.control("POST", "/faults", {"path": "me/publickey", "action": action})
+                headers = {"Authorization": "Korvane %s, otp=%s" % (key, code)}
+                blob = public_key_to_blob(new_key.public_key())
+                status, reply = self.server.dealer("PUT", "/api/v2/Me/PublicKey", blob, headers)
+                self.assertEqual((status, json.loads(reply)["Error"]["Code"]), (500, "Internal"))
+                taken, kept = (new_key, None) if done else (None, new_key)
+                self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=taken)[0], 200)
+                self.assertEqual(self.signed(key, "GET", "/api/v2/PointTypes", key=kept)[0], 401)
+
     def test_bodies_and_path_segments_are_checked(self):
         key = self.session_key()
         unsorted = '{"TypeId":5,"Title":"Новая точка","UseSerial":false}'.encode()

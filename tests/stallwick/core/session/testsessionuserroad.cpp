@@ -553,7 +553,7 @@ void TestSessionUserRoad::refusedCreate()
     QVERIFY(form);
     announced.clear();
     if (serverFails)
-        server.addFault(faultRule("POST", "points/*/users", errorAction("Internal", 500, text)));
+        server.addFault(faultRule("POST", "points/*/users", errorAction("InvalidRequest", 400, text)));
     DialogWatch dialogs;
     fill(form, login, QStringLiteral("Анна Ли"), SignatureType::Capi, QStringLiteral("Secret-7x"),
         Options { true, true, true });
@@ -576,7 +576,7 @@ void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys_data()
     QTest::addColumn<QJsonObject>("action");
     QTest::addColumn<bool>("expires");
 
-    QTest::newRow("the update fails") << errorAction("Internal", 500) << false;
+    QTest::newRow("the update fails") << errorAction("InvalidRequest", 400) << false;
     // The session goes inside the client's signal, and the key manager
     // with it.
     QTest::newRow("the session expires on the update")

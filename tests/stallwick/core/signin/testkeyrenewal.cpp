@@ -317,7 +317,7 @@ void TestKeyRenewal::failedUploadPutsTheOldKeyBack()
 
 void TestKeyRenewal::retryNeedsNoDialog()
 {
-    QJsonObject once = faultRule("PUT", "me/publickey", errorAction("Internal", 500));
+    QJsonObject once = faultRule("PUT", "me/publickey", errorAction("InvalidRequest", 400));
     once.insert("times", 1);
     server.addFault(once);
     startWithOldPair();
@@ -332,7 +332,7 @@ void TestKeyRenewal::retryNeedsNoDialog()
     QCOMPARE(driver->fileDialogs, 1);
     const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
     QCOMPARE(uploads.size(), 2);
-    QCOMPARE(uploads.at(0).value("status").toInt(), 500);
+    QCOMPARE(uploads.at(0).value("status").toInt(), 400);
     QCOMPARE(uploads.at(1).value("status").toInt(), 200);
     QCOMPARE(uploads.at(1).value("bodyDigest"), uploads.at(0).value("bodyDigest"));
     QCOMPARE(QByteArray::fromBase64(uploads.at(1).value("bodyBase64").toString().toLatin1()),
@@ -343,7 +343,7 @@ void TestKeyRenewal::retryNeedsNoDialog()
 
 void TestKeyRenewal::closingAfterAFailureLeavesTheOldFiles()
 {
-    server.addFault(faultRule("PUT", "me/publickey", errorAction("Internal", 500)));
+    server.addFault(faultRule("PUT", "me/publickey", errorAction("InvalidRequest", 400)));
     startWithOldPair();
     const QString newBase = folder.filePath(QStringLiteral("renewed"));
     driver->fileAnswers = QStringList { newBase };
@@ -476,7 +476,7 @@ void TestKeyRenewal::anotherOperatorAfterAFailedUpload()
     QFETCH(bool, asked);
     QFETCH(bool, replace);
 
-    QJsonObject once = faultRule("PUT", "me/publickey", errorAction("Internal", 500));
+    QJsonObject once = faultRule("PUT", "me/publickey", errorAction("InvalidRequest", 400));
     once.insert("times", 1);
     server.addFault(once);
     startWithOldPair();
@@ -519,7 +519,7 @@ void TestKeyRenewal::anotherOperatorAfterAFailedUpload()
 
     const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
     QCOMPARE(uploads.size(), renewed ? 2 : 1);
-    QCOMPARE(uploads.at(0).value("status").toInt(), 500);
+    QCOMPARE(uploads.at(0).value("status").toInt(), 400);
     const QString privatePath = base() + QStringLiteral(".private.key");
     const QString publicPath = base() + QStringLiteral(".public.key");
     if (renewed) {
@@ -765,7 +765,7 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
 
     server.clearFaults();
     if (next == QLatin1String("refused"))
-        server.addFault(faultRule("PUT", "me/publickey", errorAction("Internal", 500)));
+        server.addFault(faultRule("PUT", "me/publickey", errorAction("InvalidRequest", 400)));
     driver->codeAnswers = QStringList { DialogDriver::serverCode() };
     askForANewKey();
     if (next == QLatin1String("refused")) {
