@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -56,6 +57,7 @@ private slots:
     void appendsAcrossRuns();
     void missingFolderIsMadeOwnerOnly();
     void rolloverKeepsThreeBackups();
+    void rolloverByAnotherRunIsFollowed_data();
     void rolloverByAnotherRunIsFollowed();
     void runsAtTheLimitRollOverOnce();
     void logFilesAreOwnerOnly_data();
@@ -179,23 +181,43 @@ void TestProgramLog::rolloverKeepsThreeBackups()
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".4"))));
 }
 
+void TestProgramLog::rolloverByAnotherRunIsFollowed_data()
+{
+    QTest::addColumn<qint64>("logSize");
+    QTest::addColumn<QStringList>("otherLines");
+    QTest::addColumn<int>("pause");
+
+    QTest::newRow("both at the limit")
+        << MaximumSize - 10 << QStringList { "I:the other run" } << 0;
+    // The first run's own lines leave the file far from the limit: it finds
+    // the new file once a while has passed.
+    QTest::newRow("the first far from the limit, a while later") << qint64(0)
+        << QStringList { QStringLiteral("X:%1").arg(MaximumSize), "I:the other run" } << 1500;
+}
+
 // Two runs at once: what one rolls over, the other does not roll over again;
 // it goes on in the new log.txt.
 void TestProgramLog::rolloverByAnotherRunIsFollowed()
 {
-    QVERIFY(makeLogOfSize(MaximumSize - 10));
+    QFETCH(qint64, logSize);
+    QFETCH(QStringList, otherLines);
+    QFETCH(int, pause);
+    QVERIFY(makeLogOfSize(logSize));
 
     LogWriterRun first;
     first.workingFolder = home.homePath();
-    first.atPause = [this] { QVERIFY(runWriter({ QStringLiteral("I:the other run") })); };
-    QVERIFY2(first.run({ QStringLiteral("I:passes the limit"), QStringLiteral("P:"),
+    first.atPause = [&] {
+        QVERIFY(runWriter(otherLines));
+        QThread::msleep(pause);
+    };
+    QVERIFY2(first.run({ QStringLiteral("I:before the other run"), QStringLiteral("P:"),
                  QStringLiteral("I:after the other run") }),
         first.output.constData());
     const QByteArray log = readFileBytes(logPath());
     const int otherRun = log.indexOf("INFO  Client - the other run");
     QVERIFY(otherRun >= 0);
     QVERIFY(log.indexOf("after the other run") > otherRun);
-    QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("passes the limit"));
+    QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("before the other run"));
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".2"))));
 }
 
