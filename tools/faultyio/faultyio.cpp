@@ -14,10 +14,10 @@
 //   FAULTYIO_FAIL_CLOSE=<n>      the n-th close of a file opened to be written
 //                                closes it, then reports EIO
 //   FAULTYIO_FSYNC_DELAY_MS=<ms> every sync takes that much longer
-//   FAULTYIO_LINK_CREATES=<n>    each of the first n exclusive creates of a file
-//                                (O_CREAT with O_EXCL) finds a symbolic link to
+//   FAULTYIO_LINK_CREATES=<n>    each of the first n opens that may create a
+//                                file (O_CREAT) finds a symbolic link to
 //                                FAULTYIO_LINK_TARGET at its path, put there
-//                                just before it
+//                                just before it where nothing was
 //
 // Numbers count from 1 and are counted for the whole process, over all its
 // threads. The step log is written with plain system calls, never counted.
@@ -47,7 +47,7 @@ std::atomic<unsigned char> tracked[TrackedFds];
 std::atomic<long> steps { 0 };
 std::atomic<long> syncs { 0 };
 std::atomic<long> writtenCloses { 0 };
-std::atomic<long> exclusiveCreates { 0 };
+std::atomic<long> creates { 0 };
 
 struct Settings {
     bool active = false;
@@ -193,14 +193,14 @@ bool needsMode(int flags)
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-// A link in the way of an exclusive create, as another program could put
-// there between the choice of a name and its create.
+// A link in the way of a create, as another program could put there between
+// the choice of a new name and its create.
 void plantLink(int flags, const char *path)
 {
     const Settings &s = settings();
-    if ((flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || !*s.linkTarget)
+    if ((flags & O_CREAT) == 0 || !*s.linkTarget)
         return;
-    if (++exclusiveCreates <= s.linkCreates && symlink(s.linkTarget, path) != 0)
+    if (++creates <= s.linkCreates && symlink(s.linkTarget, path) != 0)
         errno = 0;
 }
 
