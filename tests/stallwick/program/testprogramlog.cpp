@@ -60,6 +60,7 @@ private slots:
     void rolloverByAnotherRunIsFollowed_data();
     void rolloverByAnotherRunIsFollowed();
     void runsAtTheLimitRollOverOnce();
+    void runNearTheLimitCountsTheLinesOfOthers();
     void logFilesAreOwnerOnly_data();
     void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
@@ -261,6 +262,27 @@ void TestProgramLog::runsAtTheLimitRollOverOnce()
         QCOMPARE(readFileBytes(logPath(QStringLiteral(".3"))), QByteArray("two"));
         QCOMPARE(full.count(line) + current.count(line), 2 * linesPerRun);
     }
+}
+
+// A run near the limit looks at the file before each line: what another run
+// wrote meanwhile, short of rolling the file over itself, is counted, and the
+// file that passed the limit by it is rolled over before the next line.
+void TestProgramLog::runNearTheLimitCountsTheLinesOfOthers()
+{
+    QVERIFY(makeLogOfSize(MaximumSize - 32 * 1024));
+
+    LogWriterRun first;
+    first.workingFolder = home.homePath();
+    first.atPause = [this] { QVERIFY(runWriter({ QStringLiteral("X:65536") })); };
+    QVERIFY2(first.run({ QStringLiteral("I:before the other run"), QStringLiteral("P:"),
+                 QStringLiteral("I:after the other run") }),
+        first.output.constData());
+    const QByteArray full = readFileBytes(logPath(QStringLiteral(".1")));
+    QVERIFY(full.contains("before the other run"));
+    QVERIFY(full.contains(QByteArray(65536, 'x')));
+    const QList<QByteArray> lines = readFileBytes(logPath()).split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().endsWith(" INFO  Client - after the other run"), lines.first().constData());
 }
 
 void TestProgramLog::logFilesAreOwnerOnly_data()
