@@ -20,6 +20,11 @@ enum class FileAccess {
 // then names the new file even where it was a link; the folder is synced last. On any failure
 // before the rename the new file is removed and path is untouched. A failure to sync the folder
 // after the rename is reported too: the file is whole, but may not outlast a crash.
+//
+// The new file is named after path, with ".partial-" and twelve hexadecimal digits appended, and
+// is locked while it is written. A process that ends before its rename leaves it behind with the
+// bytes it was given, which may be a key or a password: each write first removes from its folder
+// the files of that form that no writer holds, and never one that another process is writing.
 KEYSMITH_EXPORT bool writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access);
 // The same; on failure error holds the system's error number (errno) of the step that failed.
 KEYSMITH_EXPORT bool writeWholeFile(

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,17 +23,21 @@ QByteArray line(const QString &text)
 
 // Under the list's lock, so that what a failed append cuts off again is its own
 // part alone, and synced, so that an entry reported written is on the disk.
-bool appendSynced(int fd, const QByteArray &bytes)
+bool appendSynced(int fd, const QByteArray &bytes, QString &reason)
 {
-    QString reason;
     struct stat status = {};
-    if (!WholeAppend::lock(fd, reason) || ::fstat(fd, &status) != 0)
+    if (!WholeAppend::lock(fd, reason))
         return false;
+    if (::fstat(fd, &status) != 0) {
+        reason = WholeAppend::systemError(errno);
+        return false;
+    }
     qint64 size = status.st_size;
     if (!WholeAppend::append(fd, bytes, size, reason))
         return false;
     if (::fsync(fd) == 0)
         return true;
+    reason = WholeAppend::systemError(errno);
     if (::ftruncate(fd, status.st_size) != 0) {
         // Nothing more can be done: the failure is reported all the same.
     }
@@ -82,12 +88,14 @@ QByteArray PinListFile::entry(const CardUserData &data, const QDateTime &date)
 }
 
 // An entry that cannot be written whole leaves nothing of itself in the list.
+// The reason, the system's, is English whatever the language of the program.
 bool PinListFile::append(const CardUserData &data)
 {
+    QString reason = QStringLiteral("it is not open");
     const bool written = m_file.isOpen()
-        && appendSynced(m_file.handle(), entry(data, QDateTime::currentDateTime()));
+        && appendSynced(m_file.handle(), entry(data, QDateTime::currentDateTime()), reason);
     m_file.close();
     if (!written)
-        return fail(tr("The PIN list \"%1\" cannot be written").arg(m_path));
+        return fail(tr("The PIN list \"%1\" cannot be written: %2").arg(m_path, reason));
     return true;
 }

@@ -18,8 +18,8 @@ public:
     // a symbolic link.
     bool open(const QString &path);
     // Appends one entry dated now and syncs it to the disk; false, with
-    // errorString(), when it cannot, in which case no part of it stays in
-    // the list.
+    // errorString() and the system's reason in it, when it cannot, in which
+    // case no part of it stays in the list.
     bool append(const CardUserData &data);
     QString errorString() const;
 

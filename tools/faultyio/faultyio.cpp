@@ -6,12 +6,18 @@
 //   FAULTYIO_KILL_AT=<n>         the process is killed (SIGKILL) just before its
 //                                n-th file step: a file opened to be written,
 //                                a rename, link, unlink, mkdir, rmdir or sync
+//   FAULTYIO_STOP_AT=<n>         the process stops (SIGSTOP) just before its
+//                                n-th file step, until it is sent SIGCONT
 //   FAULTYIO_STEP_LOG=<file>     each file step appended as "<n> <what> <path>"
 //   FAULTYIO_FAIL_FSYNC=<n>      the n-th sync of a file (fsync, fdatasync)
 //                                fails with EIO, after syncing nothing
 //   FAULTYIO_FAIL_CLOSE=<n>      the n-th close of a file opened to be written
 //                                closes it, then reports EIO
 //   FAULTYIO_FSYNC_DELAY_MS=<ms> every sync takes that much longer
+//   FAULTYIO_LINK_CREATES=<n>    each of the first n opens that may create a
+//                                file (O_CREAT) finds a symbolic link to
+//                                FAULTYIO_LINK_TARGET at its path, put there
+//                                just before it where nothing was
 //
 // Numbers count from 1 and are counted for the whole process, over all its
 // threads. The step log is written with plain system calls, never counted.
@@ -41,15 +47,19 @@ std::atomic<unsigned char> tracked[TrackedFds];
 std::atomic<long> steps { 0 };
 std::atomic<long> syncs { 0 };
 std::atomic<long> writtenCloses { 0 };
+std::atomic<long> creates { 0 };
 
 struct Settings {
     bool active = false;
     char root[PATH_MAX] = {};
     size_t rootLength = 0;
     long killAt = 0;
+    long stopAt = 0;
     long failSync = 0;
     long failClose = 0;
     long syncDelayMs = 0;
+    long linkCreates = 0;
+    char linkTarget[PATH_MAX] = {};
     char stepLog[PATH_MAX] = {};
 };
 
@@ -72,9 +82,14 @@ const Settings &settings()
             s.root[--s.rootLength] = '\0';
         s.active = true;
         s.killAt = number("FAULTYIO_KILL_AT");
+        s.stopAt = number("FAULTYIO_STOP_AT");
         s.failSync = number("FAULTYIO_FAIL_FSYNC");
         s.failClose = number("FAULTYIO_FAIL_CLOSE");
         s.syncDelayMs = number("FAULTYIO_FSYNC_DELAY_MS");
+        s.linkCreates = number("FAULTYIO_LINK_CREATES");
+        const char *target = getenv("FAULTYIO_LINK_TARGET");
+        if (target && strlen(target) < sizeof s.linkTarget)
+            strcpy(s.linkTarget, target);
         const char *log = getenv("FAULTYIO_STEP_LOG");
         if (log && strlen(log) < sizeof s.stepLog)
             strcpy(s.stepLog, log);
@@ -146,14 +161,16 @@ void logStep(long n, const char *what, const char *path)
     syscall(SYS_close, fd);
 }
 
-// One file step under the root: counted, logged, and the process ends at the
-// step it was told to.
+// One file step under the root: counted, logged, and the process ends or
+// stops at the step it was told to.
 void step(const char *what, const char *path)
 {
     const long n = ++steps;
     logStep(n, what, path);
     if (settings().killAt == n)
         raise(SIGKILL);
+    if (settings().stopAt == n)
+        raise(SIGSTOP);
 }
 
 void stepOnFd(const char *what, int fd)
@@ -176,6 +193,17 @@ bool needsMode(int flags)
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
+// A link in the way of a create, as another program could put there between
+// the choice of a new name and its create.
+void plantLink(int flags, const char *path)
+{
+    const Settings &s = settings();
+    if ((flags & O_CREAT) == 0 || !*s.linkTarget)
+        return;
+    if (++creates <= s.linkCreates && symlink(s.linkTarget, path) != 0)
+        errno = 0;
+}
+
 using OpenAt = int (*)(int, const char *, int, ...);
 
 int openUnder(const char *name, int dirfd, const char *path, int flags, mode_t mode)
@@ -185,6 +213,8 @@ int openUnder(const char *name, int dirfd, const char *path, int flags, mode_t m
     const bool counted = underRoot(dirfd, path, full);
     if (counted && opensForWriting(flags))
         step("open", full);
+    if (counted)
+        plantLink(flags, full);
     const int fd = real(dirfd, path, flags, mode);
     if (counted)
         track(fd, opensForWriting(flags));

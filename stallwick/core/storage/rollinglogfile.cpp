@@ -17,6 +17,11 @@
 
 namespace {
 
+// How long the path goes without a look while the file is far from its maximum size.
+constexpr int lookInterval = 1000;
+// How near the maximum size the path is looked at before every line.
+constexpr qint64 nearLimit = 64 * 1024;
+
 QString systemError()
 {
     return WholeAppend::systemError(errno);
@@ -98,12 +103,13 @@ bool RollingLogFile::open()
         return fail(reason);
     }
     size = status.st_size;
+    nextLook.setRemainingTime(lookInterval);
     return true;
 }
 
 bool RollingLogFile::append(const QByteArray &bytes)
 {
-    if (!isStillOpenAtPath() && !open())
+    if (isTimeToLook(bytes.size()) && !isStillOpenAtPath() && !open())
         return false;
     if (size >= maximumSize && !rollOver())
         return false;
@@ -156,6 +162,15 @@ bool RollingLogFile::restrictBackups()
     return true;
 }
 
+// Whether the path may name another file than the one open, or the file may
+// have grown past its maximum size by the lines of other runs. A look costs as
+// much as the line itself, so the path goes without one for a while as long
+// as the lines counted here leave the file well below its maximum size.
+bool RollingLogFile::isTimeToLook(qint64 adding) const
+{
+    return fd < 0 || nextLook.hasExpired() || size + adding >= maximumSize - nearLimit;
+}
+
 // Whether the path still names the file that is open. Another run of the
 // program may have rolled it over meanwhile, or something else may have been
 // put in its place, or the file may have been given another name. Its size is
@@ -169,6 +184,7 @@ bool RollingLogFile::isStillOpenAtPath()
         || hasOtherNames(open))
         return false;
     size = open.st_size;
+    nextLook.setRemainingTime(lookInterval);
     return true;
 }
 

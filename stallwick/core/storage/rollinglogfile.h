@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 // The file under the program's log. Lines are appended whole; once the file has
@@ -15,6 +16,11 @@
 // Several runs of the program may write to the same file. Their lines are
 // appended whole; a full file is rolled over by one of them, and the others go
 // on in the new file.
+//
+// The path is looked at again before a line when a second has passed since
+// the last look, or when the file nears its maximum size; until then lines go
+// to the file open, which may meanwhile have been rolled over by another run,
+// renamed or removed. A link put in its place is found at the next look.
 class RollingLogFile
 {
 public:
@@ -25,9 +31,9 @@ public:
     // missing; false, with errorString(), when it cannot be written.
     bool open();
     // Writes bytes at the end of the file, opening it first when it is not
-    // open or its path names another file now; false, with errorString(),
-    // when they could not be written whole, in which case none of them stays
-    // in the file.
+    // open or its path is found to name another file now; false, with
+    // errorString(), when they could not be written whole, in which case none
+    // of them stays in the file.
     bool append(const QByteArray &bytes);
     void close();
     QString errorString() const;
@@ -38,6 +44,7 @@ private:
     QString backupPath(int index) const;
     bool backupsAreRegularFiles();
     bool restrictBackups();
+    bool isTimeToLook(qint64 adding) const;
     bool isStillOpenAtPath();
     bool rollOver();
     bool moveIntoBackups();
@@ -48,5 +55,6 @@ private:
     const int backupCount;
     int fd = -1;
     qint64 size = 0;
+    QDeadlineTimer nextLook;
     QString error;
 };

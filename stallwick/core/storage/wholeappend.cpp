@@ -17,7 +17,11 @@ namespace WholeAppend {
 
 QString systemError(int number)
 {
-    return QString::fromLocal8Bit(std::strerror(number));
+    const char *text = ::strerrordesc_np(number);
+    const char *name = ::strerrorname_np(number);
+    if (!text || !name)
+        return QStringLiteral("system error %1").arg(number);
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(text), QLatin1String(name));
 }
 
 // Polled rather than waited for, so that a program that keeps the lock never

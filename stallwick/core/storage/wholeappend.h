@@ -19,7 +19,8 @@ bool lock(int fd, QString &error);
 // error. size becomes the file's size after.
 bool append(int fd, const QByteArray &bytes, qint64 &size, QString &error);
 
-// The text of the C library's error number, in the locale's language.
+// The C library's English text of the error number and the number's name, such as "No space
+// left on device (ENOSPC)", whatever the locale.
 QString systemError(int number);
 
 } // namespace WholeAppend

@@ -643,8 +643,8 @@ Key:	%3
         <translation>Не удаётся открыть список PIN-кодов &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>The PIN list &quot;%1&quot; cannot be written</source>
-        <translation>Не удаётся записать список PIN-кодов &quot;%1&quot;</translation>
+        <source>The PIN list &quot;%1&quot; cannot be written: %2</source>
+        <translation>Не удаётся записать список PIN-кодов &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>

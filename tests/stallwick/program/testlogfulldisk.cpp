@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <cstring>
 
 class TestLogFullDisk : public QObject
 {
@@ -48,8 +47,8 @@ void TestLogFullDisk::linesAreDroppedUntilThereIsRoomAgain()
                  QStringLiteral("I:written once there is room") }),
         writer.output.constData());
     QCOMPARE(writer.output.count("cannot be written"), 1);
-    // The reason in the language of the locale, which the writer shares.
-    QVERIFY2(writer.output.contains(std::strerror(ENOSPC)), writer.output.constData());
+    // The reason in English, whatever the locale.
+    QVERIFY2(writer.output.contains("No space left on device (ENOSPC)"), writer.output.constData());
     const QByteArray log = readFileBytes(logPath());
     QVERIFY(!log.contains("Session"));
     QVERIFY(!log.contains("HTTP status"));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -56,8 +57,10 @@ private slots:
     void appendsAcrossRuns();
     void missingFolderIsMadeOwnerOnly();
     void rolloverKeepsThreeBackups();
+    void rolloverByAnotherRunIsFollowed_data();
     void rolloverByAnotherRunIsFollowed();
     void runsAtTheLimitRollOverOnce();
+    void runNearTheLimitCountsTheLinesOfOthers();
     void logFilesAreOwnerOnly_data();
     void logFilesAreOwnerOnly();
     void configurationFilesAreIgnored();
@@ -179,23 +182,43 @@ void TestProgramLog::rolloverKeepsThreeBackups()
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".4"))));
 }
 
+void TestProgramLog::rolloverByAnotherRunIsFollowed_data()
+{
+    QTest::addColumn<qint64>("logSize");
+    QTest::addColumn<QStringList>("otherLines");
+    QTest::addColumn<int>("pause");
+
+    QTest::newRow("both at the limit")
+        << MaximumSize - 10 << QStringList { "I:the other run" } << 0;
+    // The first run's own lines leave the file far from the limit: it finds
+    // the new file once a while has passed.
+    QTest::newRow("the first far from the limit, a while later") << qint64(0)
+        << QStringList { QStringLiteral("X:%1").arg(MaximumSize), "I:the other run" } << 1500;
+}
+
 // Two runs at once: what one rolls over, the other does not roll over again;
 // it goes on in the new log.txt.
 void TestProgramLog::rolloverByAnotherRunIsFollowed()
 {
-    QVERIFY(makeLogOfSize(MaximumSize - 10));
+    QFETCH(qint64, logSize);
+    QFETCH(QStringList, otherLines);
+    QFETCH(int, pause);
+    QVERIFY(makeLogOfSize(logSize));
 
     LogWriterRun first;
     first.workingFolder = home.homePath();
-    first.atPause = [this] { QVERIFY(runWriter({ QStringLiteral("I:the other run") })); };
-    QVERIFY2(first.run({ QStringLiteral("I:passes the limit"), QStringLiteral("P:"),
+    first.atPause = [&] {
+        QVERIFY(runWriter(otherLines));
+        QThread::msleep(pause);
+    };
+    QVERIFY2(first.run({ QStringLiteral("I:before the other run"), QStringLiteral("P:"),
                  QStringLiteral("I:after the other run") }),
         first.output.constData());
     const QByteArray log = readFileBytes(logPath());
     const int otherRun = log.indexOf("INFO  Client - the other run");
     QVERIFY(otherRun >= 0);
     QVERIFY(log.indexOf("after the other run") > otherRun);
-    QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("passes the limit"));
+    QVERIFY(readFileBytes(logPath(QStringLiteral(".1"))).contains("before the other run"));
     QVERIFY(!QFile::exists(logPath(QStringLiteral(".2"))));
 }
 
@@ -239,6 +262,27 @@ void TestProgramLog::runsAtTheLimitRollOverOnce()
         QCOMPARE(readFileBytes(logPath(QStringLiteral(".3"))), QByteArray("two"));
         QCOMPARE(full.count(line) + current.count(line), 2 * linesPerRun);
     }
+}
+
+// A run near the limit looks at the file before each line: what another run
+// wrote meanwhile, short of rolling the file over itself, is counted, and the
+// file that passed the limit by it is rolled over before the next line.
+void TestProgramLog::runNearTheLimitCountsTheLinesOfOthers()
+{
+    QVERIFY(makeLogOfSize(MaximumSize - 32 * 1024));
+
+    LogWriterRun first;
+    first.workingFolder = home.homePath();
+    first.atPause = [this] { QVERIFY(runWriter({ QStringLiteral("X:65536") })); };
+    QVERIFY2(first.run({ QStringLiteral("I:before the other run"), QStringLiteral("P:"),
+                 QStringLiteral("I:after the other run") }),
+        first.output.constData());
+    const QByteArray full = readFileBytes(logPath(QStringLiteral(".1")));
+    QVERIFY(full.contains("before the other run"));
+    QVERIFY(full.contains(QByteArray(65536, 'x')));
+    const QList<QByteArray> lines = readFileBytes(logPath()).split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().endsWith(" INFO  Client - after the other run"), lines.first().constData());
 }
 
 void TestProgramLog::logFilesAreOwnerOnly_data()

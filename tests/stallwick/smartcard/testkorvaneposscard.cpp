@@ -1,6 +1,7 @@
 #include "cardtestkit.h"
 #include "fakebackend.h"
 #include "fifowatchdog.h"
+#include "filesizelimit.h"
 #include "spoilingbackend.h"
 #include "platform/esdk2/winscard.h"
 #include "stallwick/smartcard/korvaneposscard.h"
@@ -94,6 +95,7 @@ private slots:
     void linkInPlaceOfThePinList_data();
     void linkInPlaceOfThePinList();
     void pinListEntries();
+    void pinListFailureSaysWhy();
     void readBack();
     void wrongPinReadsNothing();
     void recordsOfAnotherLengthFailTheRead_data();
@@ -572,6 +574,29 @@ void TestKorvanePosSCard::pinListEntries()
     QVERIFY(written.contains("Login:\tm\xc3\xbcller\r\nPIN:\t\t24681357\r\n"));
     QCOMPARE(modeOf(pinListPath()), ownerOnly());
     QCOMPARE(modeOf(QFileInfo(pinListPath()).absolutePath()), ownerOnlyFolder());
+}
+
+// The card is written and the PIN list cannot take its entry, here for a limit on the size of
+// the program's files: the line before the message that sends the operator to the log names the
+// system's reason, in English whatever the language.
+void TestKorvanePosSCard::pinListFailureSaysWhy()
+{
+    KorvanePosSCard card;
+    connect(&card, &KorvanePosSCard::currentAction, this,
+        [this](const QString &line) { m_lines << line; });
+    bool written = true;
+    {
+        const FileSizeLimit noRoom(0);
+        QVERIFY(noRoom.isActive());
+        written = write(card);
+    }
+    QVERIFY(!written);
+    const QString failure = QStringLiteral("No PIN list entry was written: The PIN list \"%1\" "
+                                           "cannot be written: File too large (EFBIG)")
+                                .arg(pinListPath());
+    QCOMPARE(m_lines.mid(m_lines.size() - 3),
+        QStringList({ failure, "Save user data to scard complite", card.lastError() }));
+    QVERIFY2(card.lastError().contains("(the log says why)"), qPrintable(card.lastError()));
 }
 
 void TestKorvanePosSCard::readBack()

@@ -98,7 +98,9 @@ void TestPinListFullDisk::entryIsWrittenWholeOrNotAtAll()
     if (!written) {
         QCOMPARE(after, before);
         QCOMPARE(pins.errorString(),
-            QStringLiteral("The PIN list \"%1\" cannot be written").arg(pinListPath()));
+            QStringLiteral("The PIN list \"%1\" cannot be written: No space left on device "
+                           "(ENOSPC)")
+                .arg(pinListPath()));
         return;
     }
     QVERIFY(after == before + PinListFile::entry(sampleData(), start)

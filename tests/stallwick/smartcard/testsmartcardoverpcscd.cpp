@@ -475,7 +475,10 @@ void TestSmartCardOverPcscd::pinListOnAFullDiskTellsBoth()
                                 .arg(path);
     QCOMPARE(dialogs.seen, QStringList { message });
     const QString log = page.findChild<QTextEdit *>()->toPlainText();
-    QVERIFY2(log.contains(QStringLiteral("\nNo PIN list entry was written: ")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("\nNo PIN list entry was written: The PIN list \"%1\" "
+                                         "cannot be written: No space left on device (ENOSPC)\n")
+                              .arg(path)),
+        qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("Save user data to scard complite\n") + message),
         qPrintable(log));
     QCOMPARE(readFileBytes(path), QByteArray());
