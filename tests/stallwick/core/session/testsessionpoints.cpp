@@ -228,9 +228,13 @@ void TestSessionPoints::update_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("addressCommitted");
 
+    // A failure of the server's own leaves open whether the address was changed.
     QTest::newRow("the address step fails")
         << "points/*/location" << errorAction("Internal", 500, "Адрес не принят")
-        << "Error update a point address\nАдрес не принят" << false;
+        << "Error update a point address\nАдрес не принят\n\n"
+           "The server's answer was lost: the server may have changed the point.\n"
+           "Search for the point to see what the server holds before changing it again."
+        << false;
     QTest::newRow("the title step answers with an empty body")
         << "points/*"
         << QJsonObject { { "type", "body" }, { "status", 200 }, { "body", "" },
