@@ -7,6 +7,7 @@
 #include "client/rest/readdocument.h"
 #include "client/rest/replyguard.h"
 #include "client/rest/secretmasker.h"
+#include "client/rest/unrepeatablebody.h"
 #include "keysmith/rsakey.h"
 
 #include <QJsonDocument>
@@ -210,7 +211,8 @@ QString serverErrorDescription(
 
 // Whether a request that ended with this network error may have reached the server: a refused
 // connection, an unknown host, a failed handshake or a proxy that would not take it means it
-// never went out.
+// never went out. A request that the network library would have sent again on a connection that
+// closed before the answer (ContentReSendError, see UnrepeatableBody) may have.
 bool mayHaveReachedServer(int networkError)
 {
     switch (networkError) {
@@ -226,6 +228,15 @@ bool mayHaveReachedServer(int networkError)
     default:
         return true;
     }
+}
+
+// The network library has no text of its own for a request it would have sent a second time.
+QString networkErrorDescription(QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("The connection closed before the answer came; a request that "
+                              "changes the server is not sent again");
+    return reply->errorString();
 }
 
 // A failure status of 500 or more does not say whether a request that changes what the server
@@ -252,7 +263,7 @@ QString classify(QNetworkReply *reply, int status, const QByteArray &body, ApiRe
     if (error.networkError != QNetworkReply::NoError && (status == 0 || status == 200)) {
         error.type = Error::NetworkError;
         error.outcomeUnknown = status == 200 || mayHaveReachedServer(error.networkError);
-        return reply->errorString();
+        return networkErrorDescription(reply);
     }
     if (status != 200) {
         error.type = Error::ServerError;
@@ -606,20 +617,32 @@ Request KorvaneDealerAPI::baseRequest(
     return request;
 }
 
+// A read may go out again; a request that changes what the server holds goes out once, so that a
+// connection that breaks before its answer leaves its outcome open instead of sending a copy.
 QNetworkReply *KorvaneDealerAPI::send(const Request &request)
 {
-    const QNetworkRequest &networkRequest = request.networkRequest;
+    if (!request.changesServer())
+        return manager->get(request.networkRequest);
+    QNetworkRequest networkRequest = request.networkRequest;
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *body = new UnrepeatableBody(request.body);
+    QNetworkReply *reply = nullptr;
     switch (request.type) {
     case Request::POST:
-        return manager->post(networkRequest, request.body);
+        reply = manager->post(networkRequest, body);
+        break;
     case Request::PUT:
-        return manager->put(networkRequest, request.body);
-    case Request::DELETE:
-        return manager->deleteResource(networkRequest);
-    case Request::GET:
+        reply = manager->put(networkRequest, body);
+        break;
+    default:
+        // DELETE, which takes a body only as a request of its own verb.
+        reply = manager->sendCustomRequest(
+            networkRequest, Request::typeName(request.type).toLatin1(), body);
         break;
     }
-    return manager->get(networkRequest);
+    body->setParent(reply);
+    return reply;
 }
 
 template<class T>

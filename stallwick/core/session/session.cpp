@@ -20,6 +20,26 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+// A point request whose answer was lost may have been carried out: sent again blindly, a create
+// would make a second point.
+QString pointFailureText(const Reply &reply, bool isNew)
+{
+    if (!reply.isOutcomeUnknown())
+        return reply.textError();
+    const QStringList lines { reply.textError(), QString(),
+        isNew ? Session::tr("The server's answer was lost: the server may have created the point.")
+              : Session::tr("The server's answer was lost: the server may have changed the point."),
+        isNew ? Session::tr("Search for the point by its title before creating it again: it may be "
+                            "there already.")
+              : Session::tr("Search for the point to see what the server holds before changing it "
+                            "again.") };
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 Session::Session(IRepository *repository, IPointListView *listView, SettingsWindow *settingsWindow,
     QObject *parent)
     : QObject(parent), listView(listView), repository(repository), settingsWindow(settingsWindow)
@@ -316,7 +336,7 @@ void Session::onLedgerpanePointUpdated(IStagePoint *point)
 
 void Session::onRepositoryPointCreated(IStagePoint *point, const Reply &reply)
 {
-    if (!reply.isOk() && !showInfo(tr("Error create a point"), reply.textError(), true))
+    if (!reply.isOk() && !showInfo(tr("Error create a point"), pointFailureText(reply, true), true))
         return;
     setWaitState(false);
     listView->onPointCreated(point, reply.isOk());
@@ -324,7 +344,8 @@ void Session::onRepositoryPointCreated(IStagePoint *point, const Reply &reply)
 
 void Session::onRepositoryPointUpdated(IStagePoint *point, const Reply &reply)
 {
-    if (!reply.isOk() && !showInfo(tr("Error update a point"), reply.textError(), true))
+    if (!reply.isOk()
+        && !showInfo(tr("Error update a point"), pointFailureText(reply, false), true))
         return;
     setWaitState(false);
     listView->onPointUpdated(point, reply.isOk());

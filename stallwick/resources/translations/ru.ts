@@ -1048,8 +1048,24 @@ Key:	%3
         <translation>Найдите точку снова: если пользователь есть в списке, сохраните его ещё раз с «Сгенерировать новые ключи», чтобы ключ на сервере и в файлах совпал; если нет, создайте пользователя заново.</translation>
     </message>
     <message>
+        <source>Search for the point by its title before creating it again: it may be there already.</source>
+        <translation>Найдите точку по названию, прежде чем создавать её снова: возможно, она уже есть.</translation>
+    </message>
+    <message>
+        <source>Search for the point to see what the server holds before changing it again.</source>
+        <translation>Найдите точку, чтобы увидеть, что хранится на сервере, прежде чем изменять её снова.</translation>
+    </message>
+    <message>
         <source>The new key is kept in the folder %1, in the files %2.</source>
         <translation>Новый ключ сохранён в папке %1, в файлах %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer was lost: the server may have changed the point.</source>
+        <translation>Ответ сервера потерян: сервер мог изменить точку.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer was lost: the server may have created the point.</source>
+        <translation>Ответ сервера потерян: сервер мог создать точку.</translation>
     </message>
     <message>
         <source>The server&apos;s answer was lost: the server may have created the user with the new key.</source>

@@ -2,12 +2,14 @@
 #include "restclienttestsupport.h"
 #include "sessiontestsupport.h"
 #include "testhome.h"
+#include "windowlook.h"
 
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/session/session.h"
 
 #include "panelry/abstractfieldview.h"
 #include "panelry/labelfieldview.h"
+#include "panelry/newdialogwidget.h"
 #include "platform/ledgerpane/addressview.h"
 #include "platform/ledgerpane/pointitemlistview.h"
 #include "platform/ledgerpane/pointlistview.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QUrlQuery>
 
 #include <memory>
@@ -45,6 +48,41 @@ template<class Form> Form *lastAnnounced(const QSignalSpy &announced)
                                : dynamic_cast<Form *>(announced.last().at(0).value<IView *>());
 }
 
+// With a language, the program's look and, for "ru", its Russian while a test runs; the test
+// icons and English come back at the end.
+class LanguageLook
+{
+public:
+    LanguageLook(const QString &language, const QString &testIcons)
+        : language(language), testIcons(testIcons)
+    {
+        if (language.isEmpty())
+            return;
+        StallwickResources::applyLook();
+        if (language == QLatin1String("ru") && russian.load(WindowLook::russian()))
+            QCoreApplication::installTranslator(&russian);
+    }
+    ~LanguageLook()
+    {
+        if (language.isEmpty())
+            return;
+        QCoreApplication::removeTranslator(&russian);
+        qApp->setStyleSheet(QString());
+        installTestIcons(testIcons);
+    }
+
+    // The text as the operator reads it in the language.
+    QString text(const char *context, const char *source) const
+    {
+        return russian.isEmpty() ? QString::fromUtf8(source) : russian.translate(context, source);
+    }
+
+private:
+    QString language;
+    QString testIcons;
+    QTranslator russian;
+};
+
 } // namespace
 
 class TestSessionPoints : public QObject, private ServerFixture
@@ -58,6 +96,8 @@ private slots:
     void update_data();
     void update();
     void dealerWithoutAddresses();
+    void answerLost_data();
+    void answerLost();
 
 private:
     bool openSession(const QString &iden = QString::fromLatin1(DealerServer::NorthIden),
@@ -188,9 +228,13 @@ void TestSessionPoints::update_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("addressCommitted");
 
+    // A failure of the server's own leaves open whether the address was changed.
     QTest::newRow("the address step fails")
         << "points/*/location" << errorAction("Internal", 500, "Адрес не принят")
-        << "Error update a point address\nАдрес не принят" << false;
+        << "Error update a point address\nАдрес не принят\n\n"
+           "The server's answer was lost: the server may have changed the point.\n"
+           "Search for the point to see what the server holds before changing it again."
+        << false;
     QTest::newRow("the title step answers with an empty body")
         << "points/*"
         << QJsonObject { { "type", "body" }, { "status", 200 }, { "body", "" },
@@ -261,6 +305,90 @@ void TestSessionPoints::dealerWithoutAddresses()
     QVERIFY(!paths.contains("GET Localities"));
     QCOMPARE(paths.last(), QStringLiteral("POST Points"));
     QVERIFY(!bodyOf(requests.last()).contains("Location"));
+}
+
+void TestSessionPoints::answerLost_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("language");
+
+    const QJsonObject lostAfterTheChange { { "type", "reset" }, { "done", true } };
+    QTest::newRow("create, the connection reset after the server took it")
+        << true << lostAfterTheChange << true << "en";
+    QTest::newRow("create, the connection reset after the server took it, in Russian")
+        << true << lostAfterTheChange << true << "ru";
+    QTest::newRow("change, the connection reset after the server took it")
+        << false << lostAfterTheChange << true << "";
+    QTest::newRow("create, refused by the server")
+        << true << errorAction("InvalidRequest", 400, "Название занято") << false << "";
+}
+
+// A point's create or change whose answer was lost may have been carried out: the message says
+// so and sends the operator to search for the point first. A refusal of the server's says only
+// what the server said.
+void TestSessionPoints::answerLost()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QJsonObject, action);
+    QFETCH(bool, lost);
+    QFETCH(QString, language);
+
+    QVERIFY(openSession());
+    const LanguageLook look(language, folder.filePath(QStringLiteral("icons")));
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    if (isNew)
+        core->view()->addPoint();
+    const QPointer<PointView> form
+        = isNew ? lastAnnounced<PointView>(announced) : openPointForm(2, announced);
+    QVERIFY(form);
+    set(form, "fieldTitle", QStringLiteral("Точка у моста"));
+    if (isNew) {
+        set(form, "fieldType", QString::number(int(PointType::FenClient)));
+        QVERIFY(enterAddress(form, announced, QStringLiteral("Хим")));
+    }
+    QJsonObject rule = faultRule(isNew ? "POST" : "PUT", isNew ? "points" : "points/2", action);
+    rule.insert("times", 1);
+    server.addFault(rule);
+    DialogWatch dialogs;
+    dialogs.answer = [&](NewDialogWidget *shown) {
+        if (!language.isEmpty())
+            WindowLook::saveScreenshot(
+                shown, QStringLiteral("session_point_lost_answer_") + language);
+        emit shown->buttonClicked();
+    };
+    const int mark = server.requestMark();
+    emit form->buttonClicked();
+    QVERIFY(waitUntil([&] { return !form || !form->isWaitStateEnabled(); }));
+
+    QStringList lines;
+    if (!isNew)
+        lines << look.text("QObject", "Error update a point title or activity");
+    if (lost) {
+        lines << look.text("QObject", "Network error")
+              << look.text("QObject", "Check internet connection or proxy settings") << QString()
+              << (isNew ? look.text("Session",
+                      "The server's answer was lost: the server may have created the point.")
+                        : look.text("Session",
+                            "The server's answer was lost: the server may have changed the point."))
+              << (isNew ? look.text("Session",
+                      "Search for the point by its title before creating it again: it may be "
+                      "there already.")
+                        : look.text("Session",
+                            "Search for the point to see what the server holds before changing it "
+                            "again."));
+    } else {
+        lines << QStringLiteral("Название занято");
+    }
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.seen.at(0).title,
+        look.text("Session", isNew ? "Error create a point" : "Error update a point"));
+    QCOMPARE(dialogs.seen.at(0).text, lines.join(QLatin1Char('\n')));
+    QCOMPARE(dialogs.seen.at(0).format, Qt::PlainText);
+    QVERIFY(form);
+    const QString sent = isNew ? QStringLiteral("POST Points") : QStringLiteral("PUT Points/2");
+    QCOMPARE(methodsAndPaths(server.requestsSince(mark)).count(sent), 1);
 }
 
 QTEST_MAIN(TestSessionPoints)

@@ -166,6 +166,7 @@ private slots:
     void deletedDuringGeneration();
     void sessionEndsDuringGeneration_data();
     void sessionEndsDuringGeneration();
+    void createResetAfterTheServerTookIt();
 
 private:
     bool openSession();
@@ -948,6 +949,74 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
     QCOMPARE(filesIn(pointFolder(RsaPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
     QCOMPARE(userRequests(mark).size(), 0);
     QCOMPARE(dialogs.seen.size(), 0);
+}
+
+// The server creates the user with the new key and resets the connection before its answer,
+// once. The create is not sent again (a copy would be refused, the login being taken): its
+// answer is lost, and a private key file kept in the user's folder holds the key the server
+// holds. The kept files are found by their content, whatever their names.
+void TestSessionUserRoad::createResetAfterTheServerTookIt()
+{
+    QJsonObject lost = faultRule(
+        "POST", "points/*/users", QJsonObject { { "type", "reset" }, { "done", true } });
+    lost.insert("times", 1);
+    server.addFault(lost);
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    DialogWatch dialogs;
+    const int mark = server.requestMark();
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true });
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.seen.at(0).title, QStringLiteral("Error create a user"));
+    const QList<QJsonObject> sent = userRequests(mark);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).value("status").toInt(), 200);
+    // The server holds the user, as a client of its own reads it.
+    const std::unique_ptr<RestClient> reader = signedIn();
+    QVERIFY(reader);
+    QSignalSpy loaded(reader->IRepository::signaler, &RepositorySignaler::pointByIdLoaded);
+    reader->loadPointById(CapiPoint);
+    QVERIFY(waitFor(loaded, 1));
+    const std::unique_ptr<IPointList> listed(loaded.at(0).at(0).value<IPointList *>());
+    QVERIFY(listed && listed->count() == 1);
+    QCOMPARE(listed->item(0)->userCount(), 1);
+    QCOMPARE(listed->item(0)->user(0)->login()->value(), QStringLiteral("op7"));
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString serverKey = work.filePath(QStringLiteral("server.public.key"));
+    QFile logged(serverKey);
+    QVERIFY(logged.open(QIODevice::WriteOnly));
+    QVERIFY(logged.write(UserRoadOutcome::sentPublicKey(sent.at(0))) > 0);
+    logged.close();
+    const auto modulus = [](const QString &path, const QStringList &form) {
+        const PeerResult result = runPeer(QStringLiteral("openssl"),
+            QStringList { "rsa", "-inform", "MSBLOB", "-in", path, "-noout", "-modulus" } + form);
+        return result.exitCode == 0 ? result.output.trimmed() : QByteArray();
+    };
+    const QByteArray held = modulus(serverKey, { "-pubin" });
+    QVERIFY(held.startsWith("Modulus="));
+    QStringList holding;
+    QStringList folders { pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li") };
+    while (!folders.isEmpty()) {
+        const QFileInfoList entries
+            = QDir(folders.takeFirst())
+                  .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir())
+                folders.append(entry.filePath());
+            else if (modulus(entry.filePath(), {}) == held)
+                holding.append(entry.filePath());
+        }
+    }
+    QVERIFY2(!holding.isEmpty(), "no private key file of the server's key is kept");
+    for (const QString &path : qAsConst(holding))
+        QCOMPARE(modeOf(path), ownerOnly());
 }
 
 QTEST_MAIN(TestSessionUserRoad)

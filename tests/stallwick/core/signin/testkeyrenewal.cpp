@@ -72,6 +72,7 @@ private slots:
     void lostAnswerKeepsBothKeys_data();
     void lostAnswerKeepsBothKeys();
     void anotherOperatorAfterALostAnswer();
+    void connectionResetAfterTheUploadWasTaken();
 
 private:
     // The seeded operator's key pair at base, and a sign-in window for it,
@@ -835,6 +836,35 @@ void TestKeyRenewal::anotherOperatorAfterALostAnswer()
     QCOMPARE(readFileBytes(base() + ".private.key"), firstNewKey);
     QCOMPARE(readFileBytes(base() + ".private.key.bak"), oldPrivate);
     QVERIFY(serverAcceptsKeyFile(server, base() + ".private.key"));
+}
+
+// The server takes the upload and resets the connection before its answer, once. The upload
+// is not sent again with its used code, so no second code window comes; the read signed by the
+// new key finds that the server holds it, and the renewal ends with the file of that key.
+void TestKeyRenewal::connectionResetAfterTheUploadWasTaken()
+{
+    QJsonObject lost = faultRule(
+        "PUT", "me/publickey", QJsonObject { { "type", "reset" }, { "done", true } });
+    lost.insert("times", 1);
+    server.addFault(lost);
+    startWithOldPair();
+    driver->fileAnswers = QStringList { base() };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode(), DialogDriver::serverCode() };
+    const int mark = server.requestMark();
+    askForANewKey();
+    QTRY_COMPARE_WITH_TIMEOUT(core->finished + driver->messages.size(), 1, Wait);
+
+    QCOMPARE(driver->phones.size(), 1);
+    QCOMPARE(driver->messages.size(), 0);
+    QCOMPARE(core->finished, 1);
+    const QList<QJsonObject> uploads = keyUploads(server.requestsSince(mark));
+    QCOMPARE(uploads.size(), 1);
+    const QString kept = core->signedIn.keyPath();
+    QCOMPARE(opensslModulus(kept, false),
+        opensslModulus(QString(kept).replace(".private.", ".public."), true));
+    QCOMPARE(uploadedKey(uploads.at(0)),
+        readFileBytes(QString(kept).replace(".private.", ".public.")));
+    QVERIFY(serverAcceptsKeyFile(server, kept));
 }
 
 QTEST_MAIN(TestKeyRenewal)
