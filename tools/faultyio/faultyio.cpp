@@ -8,16 +8,19 @@
 //                                a rename, link, unlink, mkdir, rmdir or sync
 //   FAULTYIO_STOP_AT=<n>         the process stops (SIGSTOP) just before its
 //                                n-th file step, until it is sent SIGCONT
+//   FAULTYIO_STOP_AFTER=<n>      the process stops itself (SIGSTOP) just after
+//                                its n-th file step, until it is continued
+//                                (SIGCONT)
 //   FAULTYIO_STEP_LOG=<file>     each file step appended as "<n> <what> <path>"
 //   FAULTYIO_FAIL_FSYNC=<n>      the n-th sync of a file (fsync, fdatasync)
 //                                fails with EIO, after syncing nothing
 //   FAULTYIO_FAIL_CLOSE=<n>      the n-th close of a file opened to be written
 //                                closes it, then reports EIO
-//   FAULTYIO_FSYNC_DELAY_MS=<ms> every sync takes that much longer
 //   FAULTYIO_LINK_CREATES=<n>    each of the first n opens that may create a
 //                                file (O_CREAT) finds a symbolic link to
 //                                FAULTYIO_LINK_TARGET at its path, put there
 //                                just before it where nothing was
+//   FAULTYIO_FSYNC_DELAY_MS=<ms> every sync takes that much longer
 //
 // Numbers count from 1 and are counted for the whole process, over all its
 // threads. The step log is written with plain system calls, never counted.
@@ -55,6 +58,7 @@ struct Settings {
     size_t rootLength = 0;
     long killAt = 0;
     long stopAt = 0;
+    long stopAfter = 0;
     long failSync = 0;
     long failClose = 0;
     long syncDelayMs = 0;
@@ -83,6 +87,7 @@ const Settings &settings()
         s.active = true;
         s.killAt = number("FAULTYIO_KILL_AT");
         s.stopAt = number("FAULTYIO_STOP_AT");
+        s.stopAfter = number("FAULTYIO_STOP_AFTER");
         s.failSync = number("FAULTYIO_FAIL_FSYNC");
         s.failClose = number("FAULTYIO_FAIL_CLOSE");
         s.syncDelayMs = number("FAULTYIO_FSYNC_DELAY_MS");
@@ -130,8 +135,10 @@ bool underRoot(int dirfd, const char *path, char *full)
     const Settings &s = settings();
     if (!s.active || !absolute(dirfd, path, full))
         return false;
+    // "/" holds every path.
+    const bool wholeTree = s.rootLength == 1 && s.root[0] == '/';
     return strncmp(full, s.root, s.rootLength) == 0
-        && (full[s.rootLength] == '/' || full[s.rootLength] == '\0');
+        && (wholeTree || full[s.rootLength] == '/' || full[s.rootLength] == '\0');
 }
 
 bool isTracked(int fd)
@@ -161,9 +168,9 @@ void logStep(long n, const char *what, const char *path)
     syscall(SYS_close, fd);
 }
 
-// One file step under the root: counted, logged, and the process ends or
-// stops at the step it was told to.
-void step(const char *what, const char *path)
+// One file step under the root, before it is taken: counted, logged, and the
+// process ends or stops at the step it was told to. The step's number.
+long step(const char *what, const char *path)
 {
     const long n = ++steps;
     logStep(n, what, path);
@@ -171,16 +178,28 @@ void step(const char *what, const char *path)
         raise(SIGKILL);
     if (settings().stopAt == n)
         raise(SIGSTOP);
+    return n;
 }
 
-void stepOnFd(const char *what, int fd)
+// After step n was taken: the process stops there when it was told to,
+// keeping errno for its caller.
+void stepTaken(long n)
+{
+    if (n == 0 || settings().stopAfter != n)
+        return;
+    const int error = errno;
+    raise(SIGSTOP);
+    errno = error;
+}
+
+long stepOnFd(const char *what, int fd)
 {
     char link[64];
     char path[PATH_MAX];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, path, sizeof path - 1);
     path[length < 0 ? 0 : length] = '\0';
-    step(what, path);
+    return step(what, path);
 }
 
 bool opensForWriting(int flags)
@@ -211,13 +230,13 @@ int openUnder(const char *name, int dirfd, const char *path, int flags, mode_t m
     static const OpenAt real = next<OpenAt>(name);
     char full[PATH_MAX];
     const bool counted = underRoot(dirfd, path, full);
-    if (counted && opensForWriting(flags))
-        step("open", full);
+    const long n = counted && opensForWriting(flags) ? step("open", full) : 0;
     if (counted)
         plantLink(flags, full);
     const int fd = real(dirfd, path, flags, mode);
     if (counted)
         track(fd, opensForWriting(flags));
+    stepTaken(n);
     return fd;
 }
 
@@ -233,27 +252,31 @@ int syncWith(const char *name, int fd)
     const Sync call = strcmp(name, "fsync") == 0 ? real[0] : real[1];
     if (!isTracked(fd))
         return call(fd);
-    stepOnFd(name, fd);
+    const long n = stepOnFd(name, fd);
     const Settings &s = settings();
     if (s.syncDelayMs > 0) {
         const timespec pause { s.syncDelayMs / 1000, (s.syncDelayMs % 1000) * 1000000 };
         nanosleep(&pause, nullptr);
     }
-    if (++syncs == s.failSync) {
+    const bool failed = ++syncs == s.failSync;
+    const int result = failed ? -1 : call(fd);
+    if (failed)
         errno = EIO;
-        return -1;
-    }
-    return call(fd);
+    stepTaken(n);
+    return result;
 }
 
+// A call on a path, counted as a step when the path is under the root. Each
+// wrapper looks up its own real call: calls of the same type (unlink and
+// rmdir, rename and link) would share one looked up here.
 template<class F, class... Arguments>
-int pathStep(const char *name, const char *what, int dirfd, const char *path, Arguments... rest)
+int pathStep(F real, const char *what, int dirfd, const char *path, Arguments... rest)
 {
-    static const F real = next<F>(name);
     char full[PATH_MAX];
-    if (underRoot(dirfd, path, full))
-        step(what, full);
-    return real(rest...);
+    const long n = underRoot(dirfd, path, full) ? step(what, full) : 0;
+    const int result = real(rest...);
+    stepTaken(n);
+    return result;
 }
 
 } // namespace
@@ -354,49 +377,57 @@ int fdatasync(int fd)
 int rename(const char *from, const char *to)
 {
     using Rename = int (*)(const char *, const char *);
-    return pathStep<Rename>("rename", "rename", AT_FDCWD, to, from, to);
+    static const Rename real = next<Rename>("rename");
+    return pathStep(real, "rename", AT_FDCWD, to, from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     using Rename = int (*)(int, const char *, int, const char *);
-    return pathStep<Rename>("renameat", "rename", toDir, to, fromDir, from, toDir, to);
+    static const Rename real = next<Rename>("renameat");
+    return pathStep(real, "rename", toDir, to, fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
     using Rename = int (*)(int, const char *, int, const char *, unsigned int);
-    return pathStep<Rename>("renameat2", "rename", toDir, to, fromDir, from, toDir, to, flags);
+    static const Rename real = next<Rename>("renameat2");
+    return pathStep(real, "rename", toDir, to, fromDir, from, toDir, to, flags);
 }
 
 int link(const char *from, const char *to)
 {
     using Link = int (*)(const char *, const char *);
-    return pathStep<Link>("link", "link", AT_FDCWD, to, from, to);
+    static const Link real = next<Link>("link");
+    return pathStep(real, "link", AT_FDCWD, to, from, to);
 }
 
 int unlink(const char *path)
 {
     using Unlink = int (*)(const char *);
-    return pathStep<Unlink>("unlink", "unlink", AT_FDCWD, path, path);
+    static const Unlink real = next<Unlink>("unlink");
+    return pathStep(real, "unlink", AT_FDCWD, path, path);
 }
 
 int unlinkat(int dirfd, const char *path, int flags)
 {
     using Unlink = int (*)(int, const char *, int);
-    return pathStep<Unlink>("unlinkat", "unlink", dirfd, path, dirfd, path, flags);
+    static const Unlink real = next<Unlink>("unlinkat");
+    return pathStep(real, "unlink", dirfd, path, dirfd, path, flags);
 }
 
 int mkdir(const char *path, mode_t mode)
 {
     using MakeDir = int (*)(const char *, mode_t);
-    return pathStep<MakeDir>("mkdir", "mkdir", AT_FDCWD, path, path, mode);
+    static const MakeDir real = next<MakeDir>("mkdir");
+    return pathStep(real, "mkdir", AT_FDCWD, path, path, mode);
 }
 
 int rmdir(const char *path)
 {
     using RemoveDir = int (*)(const char *);
-    return pathStep<RemoveDir>("rmdir", "rmdir", AT_FDCWD, path, path);
+    static const RemoveDir real = next<RemoveDir>("rmdir");
+    return pathStep(real, "rmdir", AT_FDCWD, path, path);
 }
 
 } // extern "C"

@@ -9,7 +9,8 @@ class QSettings;
 // The remembered sign-ins in the settings store, as the array "users" with the
 // index of the one used last. Only the entries that the store holds are read,
 // whatever count it keeps. A save writes the store's file at once and whole
-// (settingsfile.h).
+// (settingsfile.h), into the entries the file holds when it is written: the
+// sign-ins that another run of the program remembered meanwhile stay.
 class AccountManager
 {
 public:
@@ -26,9 +27,5 @@ public:
     static int verificationTypeFromString(const QString &text);
 
 private:
-    int indexOf(const Account &account, const QList<int> &indexes) const;
-    QList<Account> entries(const QList<int> &indexes) const;
-    QList<int> storedIndexes() const;
-
     QSettings *store;
 };

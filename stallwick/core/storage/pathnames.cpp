@@ -41,12 +41,21 @@ QString cleanName(const QString &name)
     return keepCodePageCharacters(Transliterator().transliterate(cleaned));
 }
 
+QString withoutControlCharacters(const QString &text)
+{
+    QString plain = text;
+    for (QChar &character : plain) {
+        if (character.category() == QChar::Other_Control)
+            character = replacement;
+    }
+    return plain;
+}
+
 QString pathSafeLogin(const QString &login)
 {
-    QString safe = login;
+    QString safe = withoutControlCharacters(login);
     for (QChar &character : safe) {
-        if (character == QLatin1Char('/') || character == QLatin1Char('\\')
-            || character.category() == QChar::Other_Control)
+        if (character == QLatin1Char('/') || character == QLatin1Char('\\'))
             character = replacement;
     }
     return safe;

@@ -9,6 +9,11 @@
 // those on disk.
 QString cleanName(const QString &name);
 
+// Text with each control character (C0, DEL, C1) replaced by "_", as names
+// have them replaced: for the values of a file that another program reads,
+// which a code page may lack or an escape may hide them from.
+QString withoutControlCharacters(const QString &text);
+
 // A login as part of a folder or file name: path separators, NUL and control
 // characters become "_", so that the name cannot lead into another folder;
 // every other character, Cyrillic included, stays.

@@ -1,55 +1,48 @@
 #include "stallwick/core/storage/settingsfile.h"
 
 #include "stallwick/core/storage/ownerfiles.h"
+#include "stallwick/core/storage/settingsdraft.h"
+#include "stallwick/core/storage/settingslock.h"
+#include "stallwick/core/storage/settingsscratch.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QMap>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 namespace {
 
-using Contents = QMap<QString, QVariant>;
+using Contents = SettingsDraft::Contents;
+
+// Run once the file holds a change, still under the lock: true when what
+// reads the file holds what the change set.
+using Reread = std::function<bool(const Contents &changed)>;
 
 // How long a change waits for another writer of the same file; QSettings, in
 // this program or another, takes the same lock file.
 constexpr int lockWait = 5000;
 
-// A string as the file gives it back: through the code page, which turns a
-// character it lacks into "?".
-QVariant asReadBack(const QVariant &value, QTextCodec *codec)
+// Whether settings hold every change; a number or a flag reads back as text
+// that converts to it.
+bool holds(const QSettings &settings, const Contents &changes)
 {
-    if (!codec || value.type() != QVariant::String)
-        return value;
-    return codec->toUnicode(codec->fromUnicode(value.toString()));
-}
-
-Contents contentsOf(QSettings &settings, QTextCodec *codec)
-{
-    Contents contents;
-    const QStringList keys = settings.allKeys();
-    for (const QString &key : keys)
-        contents.insert(key, asReadBack(settings.value(key), codec));
-    return contents;
-}
-
-// Whether settings hold every key of contents with its value; a number or a
-// flag reads back as text that converts to it.
-bool holds(const QSettings &settings, const Contents &contents)
-{
-    for (auto entry = contents.cbegin(); entry != contents.cend(); ++entry) {
-        if (!settings.contains(entry.key()) || !(entry.value() == settings.value(entry.key())))
+    for (auto entry = changes.cbegin(); entry != changes.cend(); ++entry) {
+        const bool present = settings.contains(entry.key());
+        if (present != entry.value().isValid()
+            || (present && !(entry.value() == settings.value(entry.key()))))
             return false;
     }
     return true;
 }
 
-bool readWhole(const QString &path, QByteArray &bytes)
+// The file's bytes and the time it last changed; none where there is no file
+// yet.
+bool readCurrent(const QString &path, QByteArray &bytes, QDateTime &changedAt)
 {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    changedAt = info.lastModified();
     QFile file;
     if (!Keysmith::openRegularFileToRead(path, file))
         return false;
@@ -57,93 +50,78 @@ bool readWhole(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-// The file's bytes at copy; an empty copy where there is no file yet.
-bool copyFile(const QString &path, const QString &copy)
+// The draft made in the first place that takes it whole: a folder in memory
+// that is full leaves it to the file's own folder. The scratch folder goes
+// before the file is replaced, leaving its room to the new file.
+bool draftSomewhere(const QString &path, const SettingsChange &change, SettingsDraft &draft)
 {
-    QByteArray bytes;
-    if (QFileInfo::exists(path) && !readWhole(path, bytes))
-        return false;
-    QFile file(copy);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// The changed file's bytes and what they hold, made by QSettings in the
-// scratch folder and read back under another name, since QSettings answers
-// from memory for a file it wrote itself. Whole: every key with its value, and
-// the last line ended.
-bool draft(const QString &path, QTextCodec *codec, const SettingsChange &change,
-    const QDir &scratch, QByteArray &bytes, Contents &contents)
-{
-    const QString edited = scratch.filePath(QStringLiteral("edited"));
-    const QString written = scratch.filePath(QStringLiteral("written"));
-    if (!copyFile(path, edited))
-        return false;
-    {
-        QSettings file(edited, QSettings::IniFormat);
-        file.setIniCodec(codec);
-        change(file);
-        file.sync();
-        if (file.status() == QSettings::AccessError)
-            return false;
-        contents = contentsOf(file, codec);
+    const QStringList places = SettingsScratch::places(path);
+    for (const QString &place : places) {
+        const SettingsScratch scratch(place, path);
+        if (scratch.isValid() && draft.make(change, scratch))
+            return true;
     }
-    if (!QFile::rename(edited, written) || !readWhole(written, bytes))
-        return false;
-    QSettings check(written, QSettings::IniFormat);
-    check.setIniCodec(codec);
-    const bool lastLineEnded = bytes.isEmpty() ? contents.isEmpty() : bytes.endsWith('\n');
-    return lastLineEnded && check.allKeys().size() == contents.size() && holds(check, contents);
-}
-
-// The file replaced by its changed form, whose every write the owner-only
-// writer checks and syncs.
-bool replace(const QString &path, QTextCodec *codec, const SettingsChange &change,
-    Contents &contents)
-{
-    const QFileInfo file(path);
-    if (!makeOwnerOnlyPath(file.absolutePath()))
-        return false;
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWait))
-        return false;
-    QByteArray bytes;
-    {
-        // Gone before the file is replaced, leaving its room to the new file.
-        QTemporaryDir scratch(
-            file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral("-XXXXXX"));
-        if (!scratch.isValid() || !draft(path, codec, change, QDir(scratch.path()), bytes, contents))
-            return false;
-    }
-    return writeOwnerOnlyFile(path, bytes);
+    return false;
 }
 
 // QSettings reads its file again only when the file's size or time of change,
-// to the millisecond, differs from when it last read it; a file rewritten to
-// the same size within the same tick of the file system's clock is dated a
-// millisecond later.
-void dateLater(const QString &path)
+// to the millisecond, differs from when it last read it: the new file is
+// dated later than the one it replaced, also within the same tick of the file
+// system's clock.
+void dateAfter(const QString &path, const QDateTime &replacedAt)
 {
+    if (!replacedAt.isValid() || QFileInfo(path).lastModified() > replacedAt)
+        return;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        file.setFileTime(QFileInfo(path).lastModified().addMSecs(1), QFileDevice::FileModificationTime);
+        file.setFileTime(replacedAt.addMSecs(1), QFileDevice::FileModificationTime);
+}
+
+// The changed file in place, whole and owner-only; a file that holds the
+// change already is left as it is.
+bool putInPlace(const QString &path, const QByteArray &bytes, const QByteArray &original,
+    const QDateTime &originalAt)
+{
+    if (bytes == original && (!QFileInfo::exists(path) || restrictToOwner(path)))
+        return true;
+    if (!writeOwnerOnlyFile(path, bytes))
+        return false;
+    dateAfter(path, originalAt);
+    return true;
+}
+
+// One change of the file at path, under its lock: drafted, put in place, then
+// read again.
+bool applyChange(
+    const QString &path, QTextCodec *codec, const SettingsChange &change, const Reread &reread)
+{
+    if (!makeOwnerOnlyPath(QFileInfo(path).absolutePath()))
+        return false;
+    SettingsLock lock(path);
+    if (!lock.take(lockWait))
+        return false;
+    SettingsScratch::clearLeftovers(path);
+    QByteArray original;
+    QDateTime originalAt;
+    if (!readCurrent(path, original, originalAt))
+        return false;
+    SettingsDraft draft(original, codec);
+    return draftSomewhere(path, change, draft)
+        && putInPlace(path, draft.bytes(), original, originalAt) && reread(draft.changed());
 }
 
 }
 
 bool updateSettingsFile(const QString &path, const char *codec, const SettingsChange &change)
 {
-    Contents contents;
-    return replace(path, codec ? QTextCodec::codecForName(codec) : nullptr, change, contents);
+    return applyChange(path, codec ? QTextCodec::codecForName(codec) : nullptr, change,
+        [](const Contents &) { return true; });
 }
 
 bool updateSettingsStore(QSettings &store, const SettingsChange &change)
 {
-    Contents contents;
-    const bool replaced = replace(store.fileName(), nullptr, change, contents);
-    store.sync();
-    if (replaced && !holds(store, contents)) {
-        dateLater(store.fileName());
+    return applyChange(store.fileName(), nullptr, change, [&store](const Contents &changed) {
         store.sync();
-    }
-    return replaced && holds(store, contents);
+        return holds(store, changed);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/ownerfiles.h"
+#include "stallwick/core/storage/pathnames.h"
 #include "stallwick/core/storage/settingsfile.h"
 #include "stallwick/core/storage/typenames.h"
 
@@ -18,9 +19,10 @@ void writePointGroup(QSettings &file, IStagePoint *point)
 {
     file.beginGroup(QStringLiteral("point"));
     file.setValue(QStringLiteral("id"), point->id()->value());
-    file.setValue(QStringLiteral("name"), point->title()->value());
+    file.setValue(QStringLiteral("name"), withoutControlCharacters(point->title()->value()));
     file.setValue(QStringLiteral("type"), pointTypeName(point->type()->value()));
-    file.setValue(QStringLiteral("address"), userConfigAddress(point->address()->value()));
+    file.setValue(QStringLiteral("address"),
+        withoutControlCharacters(userConfigAddress(point->address()->value())));
     file.endGroup();
 }
 
@@ -28,7 +30,7 @@ void writeUserGroup(QSettings &file, IStageUser *user, const QString &publicKeyF
     const QString &privateKeyFileName)
 {
     file.beginGroup(QStringLiteral("user"));
-    file.setValue(QStringLiteral("name"), user->name()->value());
+    file.setValue(QStringLiteral("name"), withoutControlCharacters(user->name()->value()));
     file.setValue(QStringLiteral("authType"), signatureTypeName(user->signatureType()->value()));
     file.setValue(QStringLiteral("login"), user->login()->value());
     file.setValue(QStringLiteral("password"), user->password()->value());

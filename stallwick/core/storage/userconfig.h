@@ -14,8 +14,11 @@ QString userConfigAddress(const AddressRecord &address);
 
 // Writes (or updates) the user's "settings.ini" in Windows-1251 for the point's
 // software from the stored values of the user and its point; the file is
-// owner-only since it holds the password. Refuses a path outside the data
-// folder's "keys" folder. True only once the file on disk holds it all; false
-// when it could not be written whole, with a file written before kept as it was.
+// owner-only since it holds the password. The point's title, its address and
+// the user's name have their control characters replaced by "_", as in the
+// file names; the login and the password are written as they are. Refuses a
+// path outside the data folder's "keys" folder. True only once the file on
+// disk holds it all; false when it could not be written whole, with a file
+// written before kept as it was.
 bool writeUserConfig(IStageUser *user, const QString &publicKeyFileName,
     const QString &privateKeyFileName, const QString &configFilePath);

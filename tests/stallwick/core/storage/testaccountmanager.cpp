@@ -1,6 +1,7 @@
 #include "stallwick/core/storage/accountmanager.h"
 
 #include "filesizelimit.h"
+#include "settingswriterrun.h"
 #include "testhome.h"
 
 #include <QSettings>
@@ -69,6 +70,8 @@ private slots:
     void damagedArray();
     void lostActiveEntry_data();
     void lostActiveEntry();
+    void signInsOfTwoRuns_data();
+    void signInsOfTwoRuns();
 
 private:
     std::unique_ptr<QSettings> openStore();
@@ -347,6 +350,54 @@ void TestAccountManager::lostActiveEntry()
     const int index = manager.activeIndex();
     QVERIFY(index >= 0 && index < accounts.size());
     QCOMPARE(accounts.at(index).login(), login);
+}
+
+void TestAccountManager::signInsOfTwoRuns_data()
+{
+    QTest::addColumn<QByteArrayList>("meanwhile");
+    QTest::addColumn<QByteArray>("signIn");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("active");
+
+    const QByteArray smsOperator = "remember 1000001001 smsoper sms";
+    QTest::newRow("another sign-in remembered meanwhile")
+        << QByteArrayList { "remember 1000001001 oper2 key" } << smsOperator
+        << QStringList { "1000001001|first||key", "1000001001|oper2||key",
+               "1000001001|smsoper||sms" }
+        << 2;
+    QTest::newRow("two sign-ins remembered meanwhile")
+        << QByteArrayList { "remember 1000001001 oper2 key", "remember 1000001002 oper3 key" }
+        << smsOperator
+        << QStringList { "1000001001|first||key", "1000001001|oper2||key",
+               "1000001002|oper3||key", "1000001001|smsoper||sms" }
+        << 3;
+    QTest::newRow("the same operator remembered meanwhile")
+        << QByteArrayList { "remember 1000001001 oper2 key" }
+        << QByteArray("remember 1000001001 OPER2 sms")
+        << QStringList { "1000001001|first||key", "1000001001|oper2||sms" } << 1;
+}
+
+// Two runs of the program on one settings file, each started before the
+// other remembers anything: a sign-in remembered by one run keeps those that
+// the other remembered meanwhile.
+void TestAccountManager::signInsOfTwoRuns()
+{
+    QFETCH(QByteArrayList, meanwhile);
+    QFETCH(QByteArray, signIn);
+    QVERIFY(AccountManager(store.get()).save(makeAccount("1000001001", "first")));
+
+    SettingsWriterRun first;
+    SettingsWriterRun second;
+    QVERIFY(first.start() && second.start());
+    for (const QByteArray &command : meanwhile)
+        QCOMPARE(second.ask(command), QByteArray("saved"));
+    QCOMPARE(first.ask(signIn), QByteArray("saved"));
+    QVERIFY(first.finish() && second.finish());
+
+    store = openStore();
+    const AccountManager manager(store.get());
+    QTEST(describe(manager.accounts()), "expected");
+    QTEST(manager.activeIndex(), "active");
 }
 
 QTEST_GUILESS_MAIN(TestAccountManager)

@@ -3,6 +3,7 @@
 #include "stallwick/core/storage/secretprotector.h"
 #include "fifowatchdog.h"
 #include "filesizelimit.h"
+#include "settingswriterrun.h"
 #include "testhome.h"
 
 #include <QDirIterator>
@@ -56,6 +57,7 @@ private slots:
     void unwrittenChangeKeepsTheStore_data();
     void unwrittenChangeKeepsTheStore();
     void sameSizeChangesInARow();
+    void languageHeldBeforeAnotherRun();
 
 private:
     void restart();
@@ -384,6 +386,21 @@ void TestSettings::sameSizeChangesInARow()
         QVERIFY(fastSettings.setLanguage(language));
         QCOMPARE(fastSettings.language(), language);
     }
+}
+
+// A run sets the language it read at its start after another run changed it:
+// the file holds the language set last.
+void TestSettings::languageHeldBeforeAnotherRun()
+{
+    QVERIFY(settings->setLanguage(QStringLiteral("en")));
+    SettingsWriterRun first;
+    SettingsWriterRun second;
+    QVERIFY(first.start() && second.start());
+    QCOMPARE(second.ask("language ru"), QByteArray("saved"));
+    QCOMPARE(first.ask("language en"), QByteArray("saved"));
+    QVERIFY(first.finish() && second.finish());
+    restart();
+    QCOMPARE(settings->language(), QStringLiteral("en"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -10,10 +10,12 @@
 #include "stallwick/core/storage/settings.h"
 #include "stallwick/core/storage/userconfig.h"
 #include "sampleuser.h"
+#include "settingswriterrun.h"
 #include "smallfilesystem.h"
 #include "testhome.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextCodec>
 
@@ -53,6 +55,7 @@ private slots:
     void userConfig();
     void programSettings_data();
     void programSettings();
+    void fullMemoryFolder();
 
 private:
     void addRooms();
@@ -164,6 +167,41 @@ void TestSettingsFullDisk::programSettings()
     QCOMPARE(file.contains("\n2\\truelogin=oper2\n"), account);
     QVERIFY(file.endsWith('\n'));
     QCOMPARE(modeOf(path), ownerOnly());
+}
+
+// A run of the program whose memory folder (/dev/shm, in a mount namespace of
+// its own) is full: its changes are drafted beside the settings file, and
+// nothing of the drafts stays there.
+void TestSettingsFullDisk::fullMemoryFolder()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("cannot run here: unshare (util-linux) is missing");
+    QString path;
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+            ProgramIdentity::organizationName(), ProgramIdentity::settingsName());
+        path = store.fileName();
+        QVERIFY(Settings(&store, nullptr).setLanguage(QStringLiteral("en")));
+    }
+    SettingsWriterRun run;
+    run.launcher = QStringList { QStringLiteral("unshare"), QStringLiteral("--mount"),
+        QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+        QStringLiteral("-c"),
+        QStringLiteral("mount -t tmpfs -o size=4k tmpfs /dev/shm"
+                       " && ! head -c 65536 /dev/zero > /dev/shm/filler 2> /dev/null"
+                       " && exec \"$0\"") };
+    QVERIFY(run.start());
+    QCOMPARE(run.ask("language ru"), QByteArray("saved"));
+    QCOMPARE(run.ask("remember 1000001001 oper1 key"), QByteArray("saved"));
+    QVERIFY(run.finish());
+
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+        ProgramIdentity::organizationName(), ProgramIdentity::settingsName());
+    QCOMPARE(Settings(&store, nullptr).language(), QStringLiteral("ru"));
+    QCOMPARE(AccountManager(&store).accounts().size(), 1);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QFileInfo(path).fileName() });
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFullDisk)

@@ -20,6 +20,8 @@ private slots:
     void fileContent();
     void existingKeysStay();
     void charactersOutsideTheCodePage();
+    void controlCharactersReplaced_data();
+    void controlCharactersReplaced();
     void cutWriteKeepsTheFileBefore_data();
     void cutWriteKeepsTheFileBefore();
     void address_data();
@@ -99,6 +101,43 @@ void TestUserConfig::charactersOutsideTheCodePage()
     sample.user.login()->setValue(QStringLiteral("José😀"));
     QVERIFY(writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
     QVERIFY(readFileBytes(configPath()).contains("login=Jos??\n"));
+}
+
+void TestUserConfig::controlCharactersReplaced_data()
+{
+    QTest::addColumn<QString>("control");
+
+    QTest::newRow("tab") << QStringLiteral("\t");
+    QTest::newRow("new line") << QStringLiteral("\n");
+    QTest::newRow("carriage return") << QStringLiteral("\r");
+    QTest::newRow("NUL") << QString(QChar(0));
+    QTest::newRow("escape") << QStringLiteral("\x1b");
+    QTest::newRow("DEL") << QStringLiteral("\x7f");
+    QTest::newRow("C1 that Windows-1251 lacks") << QStringLiteral("\u0098");
+    QTest::newRow("C1 next line") << QStringLiteral("\u0085");
+}
+
+// Values from the server with a control character in the point's title, address
+// and the user's name: "settings.ini" decodes from Windows-1251 with iconv,
+// and each control character reads as "_", as in the file names.
+void TestUserConfig::controlCharactersReplaced()
+{
+    QFETCH(QString, control);
+    SampleUser sample;
+    sample.point.title()->setValue(QStringLiteral("Кафе") + control + QStringLiteral("Рябина"));
+    sample.point.address()->setValue(
+        { "6900000100000", "Тверская", "Тверь" + control, "Ленина", "5", "1" });
+    sample.user.name()->setValue(QStringLiteral("Анна") + control + QStringLiteral("Ли"));
+    QVERIFY(writeUserConfig(&sample.user, "p.key", "s.key", configPath()));
+
+    const PeerResult decoded = runPeer(
+        QStringLiteral("iconv"), { "-f", "WINDOWS-1251", "-t", "UTF-8", configPath() });
+    QCOMPARE(decoded.exitCode, 0);
+    const QString text = QString::fromUtf8(decoded.output);
+    QVERIFY2(text.contains(QStringLiteral("\nname=Кафе_Рябина\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\naddress=\"Тверь_,Ленина,5\"\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nname=Анна_Ли\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\npassword=Секрет 1\n")), qPrintable(text));
 }
 
 void TestUserConfig::cutWriteKeepsTheFileBefore_data()
