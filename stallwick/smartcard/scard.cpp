@@ -42,9 +42,10 @@ SCard::SCard(QObject *parent) : QObject(parent)
     reset();
     m_readers = info.ListReaders();
     emit readersChanged();
-    connect(&info, &PCSCInfo::exception, this, &SCard::exception);
-    connect(&card, &PCSCCard::exception, this, &SCard::exception);
-    connect(&card, &PCSCCard::exception, this, &SCard::onCardException);
+    // Also where the card's calls run in one hand-over, on the card's thread.
+    connect(&info, &PCSCInfo::exception, this, &SCard::exception, Qt::DirectConnection);
+    connect(&card, &PCSCCard::exception, this, &SCard::exception, Qt::DirectConnection);
+    connect(&card, &PCSCCard::exception, this, &SCard::onCardException, Qt::DirectConnection);
     connect(&card, &PCSCCard::cardSilent, this, &SCard::cardSilent);
     connect(&monitoring, &PCSCMonitoring::OnCardInserted, this, &SCard::OnCardInserted);
     connect(&monitoring, &PCSCMonitoring::OnCardRemoved, this, &SCard::OnCardRemoved);

@@ -21,7 +21,8 @@
 // card in the chosen reader: what was read from the card, the codes presented
 // to it, and the steps the card sequences are made of. Every step checks what
 // the card answered; a refused step returns its failure result, and the kit's
-// error travels on as exception().
+// error travels on as exception(). Steps run inside card.runSequence() run on
+// the card's thread, and so do the signals they emit.
 class SCard : public QObject
 {
     Q_OBJECT
