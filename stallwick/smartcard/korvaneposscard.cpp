@@ -376,12 +376,10 @@ bool KorvanePosSCard::writeCard(const CardUserData &data, int keyBytes)
 // A sequence holds the card for itself from its connect to its disconnect.
 bool KorvanePosSCard::connectForSequence()
 {
-    if (!m_scard->Connect()) {
-        m_stepReason = tr("there is no ACOS3 card in the reader");
-        return false;
-    }
-    m_scard->card.BeginTransaction();
-    return true;
+    if (m_scard->connectAndHold())
+        return true;
+    m_stepReason = tr("there is no ACOS3 card in the reader");
+    return false;
 }
 
 // The new file count takes effect at the card's reset: the definitions are

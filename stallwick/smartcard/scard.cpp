@@ -190,8 +190,22 @@ void SCard::setCurrentReader(QString readerName)
 
 bool SCard::Connect()
 {
-    if (m_isConnected)
+    return connectCard(false);
+}
+
+bool SCard::connectAndHold()
+{
+    return connectCard(true);
+}
+
+// A connection lost while it is read ends the held transaction with it.
+bool SCard::connectCard(bool hold)
+{
+    if (m_isConnected) {
+        if (hold)
+            card.BeginTransaction();
         return true;
+    }
     if (m_currentReader.isEmpty() || !m_isCardInserted || !isACOS3ATR(m_ATR))
         return false;
     m_cardFailed = false;
@@ -199,6 +213,8 @@ bool SCard::Connect()
     if (m_cardFailed)
         return false;
     m_isConnected = true;
+    if (hold)
+        card.BeginTransaction();
     if (!readCard()) {
         abandonConnection();
         return false;

@@ -80,6 +80,9 @@ public:
     static bool isACOS3ATR(const QByteArray &atr);
 
     void reset();
+    // Connect() that holds the card for this session alone, reading it
+    // included, until the caller's card.EndTransaction().
+    bool connectAndHold();
     bool submitCode(int index, const QString &codeText);
     bool submitIC(const QString &codeText);
     bool submitPIN(const QString &codeText);
@@ -129,6 +132,7 @@ private slots:
     void onCardException(int code);
 
 private:
+    bool connectCard(bool hold);
     bool readCard();
     bool readFiles();
     void refreshMemory();
