@@ -11,8 +11,12 @@
 //
 // Rounds interleave the three ways so that a drifting machine load touches
 // them alike; the medians are reported. scriptor's start-up is taken out by
-// timing its script once and several times over. The script holds the card
-// codes: it is a temporary file of the owner's alone.
+// timing its script once and several times over. Its first pass goes with
+// it: right after another program had the card, pcscd and the card answer
+// slower for a while. So the page's and the card layer's times are also
+// reported apart by what ran just before them: scriptor, or the program
+// itself. The script holds the card codes: it is a temporary file of the
+// owner's alone.
 
 #include "countingbackend.h"
 #include "bench/figures.h"
@@ -49,6 +53,18 @@ QString profileSource()
     return QStringLiteral(STALLWICK_SOURCE_DIR "/tools/acos3sim/test-card-profile.conf");
 }
 
+// The times of one way, also apart by what ran just before it.
+struct Times
+{
+    void add(double seconds, bool afterScriptor)
+    {
+        all.push_back(seconds);
+        (afterScriptor ? afterScriptorRan : afterProgramRan).push_back(seconds);
+    }
+
+    std::vector<double> all, afterScriptorRan, afterProgramRan;
+};
+
 double secondsOf(const std::function<bool()> &run, bool &ok)
 {
     QElapsedTimer clock;
@@ -67,12 +83,17 @@ public:
     PcscRig rig;
 
 private:
+    enum class Way { Page, CardLayer, Scriptor };
+
     void fillForWrite();
     bool clickedWrite(std::vector<double> *readBackSeconds = nullptr);
+    double readBackSecondsSince(int first) const;
     bool clickedRead();
     bool layerWrite();
     bool layerRead();
     bool waitForCard();
+    void timeWrite(Way way);
+    void timeRead(Way way);
     bool record(const std::function<bool()> &sequence, QList<QByteArray> &commands, int &calls);
     double scriptorSeconds(const QList<QByteArray> &commands, int repeats, bool &ok);
     double scriptorFloor(const QList<QByteArray> &commands, bool &ok);
@@ -84,8 +105,10 @@ private:
     QString m_pinList;
     QList<QByteArray> m_writeCommands, m_readCommands;
     int m_writeCalls = 0, m_readCalls = 0;
-    std::vector<double> m_windowWrite, m_layerWrite, m_scriptorWrite;
-    std::vector<double> m_windowRead, m_layerRead, m_scriptorRead;
+    Times m_windowWrite, m_layerWrite, m_windowRead, m_layerRead;
+    std::vector<double> m_scriptorWrite, m_scriptorRead;
+    // Whether the way about to run follows a scriptor run.
+    bool m_afterScriptor = false;
     std::vector<double> m_readBack;
     double m_longestStallMs = 0;
     int m_stallWriteMs = 0;
@@ -138,25 +161,30 @@ void Bench::fillForWrite()
     m_page->findChild<LineEditInputFieldView *>()->setValue(pin);
 }
 
-// The page's own button, as the operator clicks it. The read back runs from
-// its first line to the disconnect.
+// The page's own button, as the operator clicks it.
 bool Bench::clickedWrite(std::vector<double> *readBackSeconds)
 {
-    QElapsedTimer readBack;
-    const QMetaObject::Connection lines
-        = QObject::connect(m_page->findChild<KorvanePosSCard *>(), &KorvanePosSCard::currentAction,
-            [&](const QString &line) {
-                if (line == QLatin1String("Read back PointId from file F000"))
-                    readBack.start();
-                else if (line == QLatin1String("Disconnect from reader") && readBack.isValid()
-                    && readBackSeconds)
-                    readBackSeconds->push_back(readBack.nsecsElapsed() / 1e9);
-            });
+    const int before = m_backend->commands.size();
     m_page->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-    QObject::disconnect(lines);
+    if (readBackSeconds)
+        readBackSeconds->push_back(readBackSecondsSince(before));
     return m_page->findChild<QTextEdit *>()->toPlainText().endsWith(
                QStringLiteral("complite\n==========================="))
         && !m_page->isBusy();
+}
+
+// The read back runs from its first command, the one after the last record
+// written, to the disconnect. The card's part of a write runs ahead of its
+// lines: its commands are what is timed.
+double Bench::readBackSecondsSince(int first) const
+{
+    int lastWrite = -1;
+    for (int i = first; i < m_backend->commands.size(); ++i)
+        if (m_backend->commands[i].startsWith(QByteArray::fromHex("80D2")))
+            lastWrite = i;
+    if (lastWrite < 0 || lastWrite + 1 >= m_backend->sentNs.size())
+        return 0;
+    return (m_backend->disconnectedNs - m_backend->sentNs[lastWrite + 1]) / 1e9;
 }
 
 bool Bench::clickedRead()
@@ -185,7 +213,7 @@ bool Bench::layerRead()
 
 bool Bench::record(const std::function<bool()> &sequence, QList<QByteArray> &commands, int &calls)
 {
-    m_backend->commands.clear();
+    m_backend->clearCommands();
     const int before = m_backend->otherCalls;
     const bool ok = sequence();
     commands = m_backend->commands;
@@ -225,33 +253,54 @@ double Bench::scriptorFloor(const QList<QByteArray> &commands, bool &ok)
     return (many - once) / (scriptRepeats - 1);
 }
 
-// Each round runs the three ways in another order, so that none always
-// follows scriptor leaving the card or the page's own work.
+// Each round runs the three ways in another of their six orders, so that
+// each follows each of the others (and so scriptor leaving the card, or the
+// page's own work) as often as any.
 void Bench::measure()
 {
+    const int orders[6][3]
+        = { { 0, 1, 2 }, { 1, 2, 0 }, { 2, 0, 1 }, { 0, 2, 1 }, { 2, 1, 0 }, { 1, 0, 2 } };
     for (int round = 0; round < rounds && m_ok; ++round) {
-        const std::function<void()> writes[] = { [this] {
-                                                    fillForWrite();
-                                                    m_windowWrite.push_back(secondsOf(
-                                                        [this] {
-                                                            return clickedWrite(&m_readBack);
-                                                        },
-                                                        m_ok));
-                                                },
-            [this] { m_layerWrite.push_back(secondsOf([this] { return layerWrite(); }, m_ok)); },
-            [this] { m_scriptorWrite.push_back(scriptorFloor(m_writeCommands, m_ok)); } };
-        const std::function<void()> reads[] = { [this] {
-                                                   m_page->setReadMode();
-                                                   m_windowRead.push_back(secondsOf(
-                                                       [this] { return clickedRead(); }, m_ok));
-                                               },
-            [this] { m_layerRead.push_back(secondsOf([this] { return layerRead(); }, m_ok)); },
-            [this] { m_scriptorRead.push_back(scriptorFloor(m_readCommands, m_ok)); } };
-        for (int i = 0; i < 3; ++i)
-            writes[(round + i) % 3]();
-        for (int i = 0; i < 3; ++i)
-            reads[(round + i) % 3]();
+        for (int way : orders[round % 6])
+            timeWrite(Way(way));
+        for (int way : orders[round % 6])
+            timeRead(Way(way));
     }
+}
+
+void Bench::timeWrite(Way way)
+{
+    switch (way) {
+    case Way::Page:
+        fillForWrite();
+        m_windowWrite.add(
+            secondsOf([this] { return clickedWrite(&m_readBack); }, m_ok), m_afterScriptor);
+        break;
+    case Way::CardLayer:
+        m_layerWrite.add(secondsOf([this] { return layerWrite(); }, m_ok), m_afterScriptor);
+        break;
+    case Way::Scriptor:
+        m_scriptorWrite.push_back(scriptorFloor(m_writeCommands, m_ok));
+        break;
+    }
+    m_afterScriptor = way == Way::Scriptor;
+}
+
+void Bench::timeRead(Way way)
+{
+    switch (way) {
+    case Way::Page:
+        m_page->setReadMode();
+        m_windowRead.add(secondsOf([this] { return clickedRead(); }, m_ok), m_afterScriptor);
+        break;
+    case Way::CardLayer:
+        m_layerRead.add(secondsOf([this] { return layerRead(); }, m_ok), m_afterScriptor);
+        break;
+    case Way::Scriptor:
+        m_scriptorRead.push_back(scriptorFloor(m_readCommands, m_ok));
+        break;
+    }
+    m_afterScriptor = way == Way::Scriptor;
 }
 
 // A timer that should fire every millisecond notes the longest gap while the
@@ -299,10 +348,20 @@ void Bench::report() const
     std::cout << "read: " << count(m_readCommands) << " commands, " << m_readCalls
               << " other calls to pcscd\n";
     std::cout << "medians of " << rounds << " interleaved rounds\n";
-    line("write", median(m_windowWrite), median(m_layerWrite), median(m_scriptorWrite));
+    const auto lines = [&line](const char *what, const Times &window, const Times &layer,
+                           const std::vector<double> &floor) {
+        line(what, median(window.all), median(layer.all), median(floor));
+        std::cout << "  ";
+        line("right after scriptor", median(window.afterScriptorRan),
+            median(layer.afterScriptorRan), median(floor));
+        std::cout << "  ";
+        line("right after the program", median(window.afterProgramRan),
+            median(layer.afterProgramRan), median(floor));
+    };
+    lines("write", m_windowWrite, m_layerWrite, m_scriptorWrite);
     std::cout << "the write's read back of the five records: " << median(m_readBack) * 1e3
               << " ms of the page's write\n";
-    line("read", median(m_windowRead), median(m_layerRead), median(m_scriptorRead));
+    lines("read", m_windowRead, m_layerRead, m_scriptorRead);
     std::cout << "longest event-loop stall during a write with --delay 20: " << m_longestStallMs
               << " ms (the write took " << m_stallWriteMs << " ms)\n";
 }

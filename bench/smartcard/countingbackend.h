@@ -1,19 +1,22 @@
 #pragma once
 
-// The pcsc-lite backend, with every command it carries written down and its
-// other calls to pcscd counted, for the card benchmarks.
+// The pcsc-lite backend, with every command it carries written down with the
+// time it went and its other calls to pcscd counted, for the card benchmarks.
 
 #include "platform/esdk2/pcscbackend.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 
 class CountingBackend : public ESDK2::PcscBackend
 {
 public:
+    CountingBackend() { m_clock.start(); }
+
     quint32 transmit(Handle handle, const QByteArray &command, QByteArray &response) override
     {
-        commands << command;
+        note(command);
         return PcscBackend::transmit(handle, command, response);
     }
     quint32 readerState(const QString &reader, ReaderState &state) override
@@ -29,12 +32,13 @@ public:
     {
         ++otherCalls;
         if (markReconnects && !commands.isEmpty() && !commands.last().isEmpty())
-            commands << QByteArray();
+            note(QByteArray());
         return PcscBackend::connect(reader, shareMode, protocols, handle, activeProtocol);
     }
     quint32 disconnect(Handle handle, quint32 disposition) override
     {
         ++otherCalls;
+        disconnectedNs = m_clock.nsecsElapsed();
         return PcscBackend::disconnect(handle, disposition);
     }
     quint32 beginTransaction(Handle handle) override
@@ -63,11 +67,28 @@ public:
         return result;
     }
 
+    void clearCommands()
+    {
+        commands.clear();
+        sentNs.clear();
+    }
+
     QList<QByteArray> commands;
+    // When each of commands went, in nanoseconds on one clock.
+    QList<qint64> sentNs;
+    // When the latest disconnect went, on that clock.
+    qint64 disconnectedNs = 0;
     int otherCalls = 0;
     int monitoringLooks = 0;
     bool markReconnects = false;
 
 private:
+    void note(const QByteArray &command)
+    {
+        commands << command;
+        sentNs << m_clock.nsecsElapsed();
+    }
+
+    QElapsedTimer m_clock;
     bool m_looking = false;
 };

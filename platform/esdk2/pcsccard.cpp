@@ -46,6 +46,16 @@ quint32 PCSCCard::onCard(const std::function<quint32(ESDK2::CardBackend &)> &wor
     return m_caller.call([&cards, &work] { return work(cards); }, cards.callsWaitForTheCard());
 }
 
+void PCSCCard::runSequence(const std::function<void()> &steps)
+{
+    m_caller.runSequence(steps, backend().callsWaitForTheCard());
+}
+
+void PCSCCard::tell(const std::function<void()> &what)
+{
+    m_caller.tell(what);
+}
+
 bool PCSCCard::cardWorkAllowed(const QString &what)
 {
     if (!m_caller.isLeaving())

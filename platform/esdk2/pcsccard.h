@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // A connection to the card in one reader: binding to the reader, connect and
@@ -20,6 +21,12 @@
 // meanwhile (ESDK2::CardCaller); cardSilent(true) tells of a card that has
 // not answered for a while, cardSilent(false) of its answer or removal. Once
 // the program quits, no new command goes to the card.
+//
+// Steps of several calls go to the card's thread in one hand-over with
+// runSequence(). The steps then run on that thread, with every signal they
+// emit: this object's, and those of whoever uses it there, whose receivers
+// must be connected directly. What the calling thread is to hear of on its
+// way goes there with tell().
 class PCSCCard : public QObject
 {
     Q_OBJECT
@@ -27,6 +34,13 @@ class PCSCCard : public QObject
 public:
     explicit PCSCCard(QObject *parent = nullptr);
     ~PCSCCard() override;
+
+    // Runs steps that use this connection; in one hand-over to the card's
+    // thread when its calls may wait for the card, else here and now.
+    void runSequence(const std::function<void()> &steps);
+    // Inside such steps: runs what on the thread that handed them over, in
+    // the order told, before runSequence() returns. Elsewhere: here and now.
+    void tell(const std::function<void()> &what);
 
     virtual uint ConnectionDisconnectDisposition() const;
     virtual uint ConnectionPreferredProtocols() const;

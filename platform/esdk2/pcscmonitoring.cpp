@@ -52,9 +52,9 @@ bool PCSCMonitoring::look(Snapshot &now)
 }
 
 // A receiver that lets events run must not start a second look in the middle.
-// While a card command is out, its caller lets events run too: a change seen
-// then would act on the card's connection in the middle of that command, so
-// the look waits for a later turn.
+// While card calls are out, their caller lets events run too: a change seen
+// then would act on the card's connection in the middle of them, so the look
+// waits for a later turn.
 void PCSCMonitoring::onTimerTimeout()
 {
     if (!m_monitoring || m_reporting || ESDK2::CardCaller::callsOut() > 0)

@@ -10,8 +10,8 @@
 // Watches the readers and the cards in them from a timer on the thread that
 // starts it. The first look reports every reader present as arrived and every
 // card present as inserted; a reader that goes reports its card removed first.
-// No look is made while a card command is out (ESDK2::CardCaller): changes
-// are reported between commands.
+// No look is made while a card call, or a sequence of them, is out
+// (ESDK2::CardCaller): changes are reported between them.
 class PCSCMonitoring : public QObject
 {
     Q_OBJECT

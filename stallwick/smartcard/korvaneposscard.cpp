@@ -81,11 +81,12 @@ KorvanePosSCard::KorvanePosSCard(QObject *parent) : QObject(parent), m_scard(new
     connect(m_scard, &SCard::cardRemoved, this, &KorvanePosSCard::cardRemoved);
     connect(m_scard, &SCard::readerArrived, this, &KorvanePosSCard::readerArrived);
     connect(m_scard, &SCard::readerGone, this, &KorvanePosSCard::readerGone);
-    connect(m_scard, &SCard::exception, this, &KorvanePosSCard::exception);
     connect(m_scard, &SCard::cardSilent, this, &KorvanePosSCard::cardSilent);
     connect(m_scard, &SCard::cardRemoved, this, &KorvanePosSCard::onCardEvent);
     connect(m_scard, &SCard::readerGone, this, &KorvanePosSCard::onCardEvent);
-    connect(m_scard, &SCard::exception, this, &KorvanePosSCard::onKitException);
+    // Also on the card's thread, where a sequence runs in one hand-over.
+    connect(
+        m_scard, &SCard::exception, this, &KorvanePosSCard::onKitException, Qt::DirectConnection);
     initDefaults();
 }
 
@@ -203,16 +204,25 @@ void KorvanePosSCard::onCardEvent(const QString &readerName)
         m_cardPulled = true;
 }
 
-// The first failure of a step tells why it failed; what failed after it
-// followed from it.
-void KorvanePosSCard::onKitException(int code, const QString &source, const QString &text)
+// Every failure of the kit is passed on; the first one of a step tells why
+// it failed, what failed after it followed from it.
+void KorvanePosSCard::onKitException(
+    int code, const QString &source, const QString &text, const QString &help)
 {
+    m_scard->card.tell(
+        [this, code, source, text, help] { emit exception(code, source, text, help); });
     if (m_kitFailed)
         return;
     m_kitFailed = true;
     m_kitCode = code;
     m_kitSource = source;
     m_kitError = text;
+}
+
+// Told to the thread that started the sequence, as the sequence comes to it.
+void KorvanePosSCard::announce(const QString &line)
+{
+    m_scard->card.tell([this, line] { emit currentAction(line); });
 }
 
 void KorvanePosSCard::beginSequence(const QString &readerName)
@@ -227,7 +237,7 @@ void KorvanePosSCard::beginSequence(const QString &readerName)
 bool KorvanePosSCard::runStep(
     const QString &line, const std::function<bool()> &operation, int codeIndex)
 {
-    emit currentAction(line);
+    announce(line);
     m_kitFailed = false;
     m_kitCode = 0;
     m_kitSource.clear();
@@ -270,7 +280,7 @@ QString KorvanePosSCard::failureReason(int codeIndex) const
 bool KorvanePosSCard::stopWriting()
 {
     m_lastError = tr("Writing the card failed at \"%1\": %2").arg(m_step, m_reason);
-    emit currentAction(m_lastError);
+    announce(m_lastError);
     return false;
 }
 
@@ -278,7 +288,7 @@ bool KorvanePosSCard::stopReading()
 {
     m_scard->Disconnect();
     m_lastError = tr("Reading the card failed at \"%1\": %2").arg(m_step, m_reason);
-    emit currentAction(m_lastError);
+    announce(m_lastError);
     return false;
 }
 
@@ -297,12 +307,21 @@ bool KorvanePosSCard::keyFits(int keyBytes)
 bool KorvanePosSCard::writeUserData(
     const QString &readerName, const CardUserData &data, const QString &reportFile, int keyBytes)
 {
+    bool written = false;
+    m_scard->card.runSequence(
+        [&] { written = writeSequence(readerName, data, reportFile, keyBytes); });
+    return written;
+}
+
+bool KorvanePosSCard::writeSequence(
+    const QString &readerName, const CardUserData &data, const QString &reportFile, int keyBytes)
+{
     m_lastError.clear();
-    emit currentAction(tr("Start save user data to scard from reader ") + readerName);
+    announce(tr("Start save user data to scard from reader ") + readerName);
     const QString error = checkUserData(data);
     if (!error.isEmpty()) {
         m_lastError = tr("User data incorrect! ") + error;
-        emit currentAction(m_lastError);
+        announce(m_lastError);
         return false;
     }
     CardProfile profile;
@@ -312,14 +331,15 @@ bool KorvanePosSCard::writeUserData(
     if (!reportFile.isEmpty() && !pins.open(reportFile))
         return stopBeforeTheCard(tr("Open PIN list"), pins.errorString());
     applyProfile(profile, data.pin);
-    const bool written = writeCard(readerName, data, keyBytes < 0 ? data.key.size() : keyBytes);
+    beginSequence(readerName);
+    const bool written = writeCard(data, keyBytes < 0 ? data.key.size() : keyBytes);
     forgetCodes();
     if (!written)
         m_scard->Disconnect();
     const bool listed = reportFile.isEmpty() || finishList(pins, reportFile, data);
     if (!written)
         return stopWriting();
-    emit currentAction(tr("Save user data to scard complite"));
+    announce(tr("Save user data to scard complite"));
     if (!listed)
         return stopListing(reportFile);
     return true;
@@ -334,13 +354,12 @@ bool KorvanePosSCard::stopListing(const QString &path)
                      "PIN typed.\nBut no entry for it could be written to the PIN list \"%1\" "
                      "(the log says why). Note this card's PIN there by hand.")
                       .arg(path);
-    emit currentAction(m_lastError);
+    announce(m_lastError);
     return false;
 }
 
-bool KorvanePosSCard::writeCard(const QString &readerName, const CardUserData &data, int keyBytes)
+bool KorvanePosSCard::writeCard(const CardUserData &data, int keyBytes)
 {
-    beginSequence(readerName);
     QList<QByteArray> records;
     if (!openForPersonalising() || !writeCodes() || !writeLayout()
         || !runStep(
@@ -349,7 +368,7 @@ bool KorvanePosSCard::writeCard(const QString &readerName, const CardUserData &d
         || !writeRecords(data, keyBytes, records) || !readBackRecords(records))
         return false;
     m_scard->card.EndTransaction();
-    emit currentAction(tr("Disconnect from reader"));
+    announce(tr("Disconnect from reader"));
     m_scard->Disconnect();
     return true;
 }
@@ -357,12 +376,10 @@ bool KorvanePosSCard::writeCard(const QString &readerName, const CardUserData &d
 // A sequence holds the card for itself from its connect to its disconnect.
 bool KorvanePosSCard::connectForSequence()
 {
-    if (!m_scard->Connect()) {
-        m_stepReason = tr("there is no ACOS3 card in the reader");
-        return false;
-    }
-    m_scard->card.BeginTransaction();
-    return true;
+    if (m_scard->connectAndHold())
+        return true;
+    m_stepReason = tr("there is no ACOS3 card in the reader");
+    return false;
 }
 
 // The new file count takes effect at the card's reset: the definitions are
@@ -486,10 +503,10 @@ bool KorvanePosSCard::finishList(PinListFile &pins, const QString &path, const C
 {
     if (!pins.append(data)) {
         m_lastError = tr("No PIN list entry was written: %1").arg(pins.errorString());
-        emit currentAction(m_lastError);
+        announce(m_lastError);
         return false;
     }
-    emit currentAction(tr("Save user data to file \"%1\"").arg(path));
+    announce(tr("Save user data to file \"%1\"").arg(path));
     return true;
 }
 
@@ -498,7 +515,7 @@ bool KorvanePosSCard::appendPinReport(const QString &path, const CardUserData &d
     PinListFile pins;
     if (!pins.open(path)) {
         m_lastError = tr("No PIN list entry was written: %1").arg(pins.errorString());
-        emit currentAction(m_lastError);
+        announce(m_lastError);
         return false;
     }
     return finishList(pins, path, data);
@@ -507,12 +524,20 @@ bool KorvanePosSCard::appendPinReport(const QString &path, const CardUserData &d
 bool KorvanePosSCard::readUserData(
     const QString &readerName, const QString &pin, CardUserData &result)
 {
+    bool read = false;
+    m_scard->card.runSequence([&] { read = readSequence(readerName, pin, result); });
+    return read;
+}
+
+bool KorvanePosSCard::readSequence(
+    const QString &readerName, const QString &pin, CardUserData &result)
+{
     m_lastError.clear();
     result = CardUserData();
-    emit currentAction(tr("Start read scard from ") + readerName);
+    announce(tr("Start read scard from ") + readerName);
     if (!isValidPin(pin)) {
         m_lastError = tr("PIN empty or less important 8 digit!");
-        emit currentAction(m_lastError);
+        announce(m_lastError);
         return false;
     }
     beginSequence(readerName);
@@ -521,7 +546,7 @@ bool KorvanePosSCard::readUserData(
     if (!hasKorvaneLayout()) {
         m_scard->Disconnect();
         m_lastError = tr("This card no have Korvane information");
-        emit currentAction(m_lastError);
+        announce(m_lastError);
         return false;
     }
     QStringList texts;
@@ -535,9 +560,9 @@ bool KorvanePosSCard::readUserData(
     result.key = texts[keyFile];
     result.pin = pin;
     m_scard->card.EndTransaction();
-    emit currentAction(tr("Disconnect from reader"));
+    announce(tr("Disconnect from reader"));
     m_scard->Disconnect();
-    emit currentAction(tr("Read scard complite"));
+    announce(tr("Read scard complite"));
     return true;
 }
 
@@ -578,5 +603,7 @@ bool KorvanePosSCard::readRecords(QStringList &texts)
 
 QString KorvanePosSCard::cardReport(const QString &readerName)
 {
-    return cardReportOf(*m_scard, readerName);
+    QString report;
+    m_scard->card.runSequence([&] { report = cardReportOf(*m_scard, readerName); });
+    return report;
 }

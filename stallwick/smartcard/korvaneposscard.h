@@ -23,6 +23,10 @@ class SCard;
 // list. Every step announces itself as one progress line; a sequence stops at
 // the first step that fails and says which one and why. Codes, PINs and
 // passwords never appear in a line or an error.
+//
+// A whole sequence, its files included, goes to the card's thread in one
+// hand-over; its lines and the kit's errors come back to the calling thread
+// as they come, all before the sequence returns.
 class KorvanePosSCard : public QObject
 {
     Q_OBJECT
@@ -91,9 +95,12 @@ private:
     void applyProfile(const CardProfile &profile, const QString &pin);
     void forgetCodes();
     void onCardEvent(const QString &readerName);
-    void onKitException(int code, const QString &source, const QString &text);
+    void onKitException(int code, const QString &source, const QString &text, const QString &help);
+    void announce(const QString &line);
 
-    bool writeCard(const QString &readerName, const CardUserData &data, int keyBytes);
+    bool writeSequence(const QString &readerName, const CardUserData &data,
+        const QString &reportFile, int keyBytes);
+    bool writeCard(const CardUserData &data, int keyBytes);
     bool connectForSequence();
     bool openForPersonalising();
     bool writeCodes();
@@ -101,6 +108,7 @@ private:
     bool writeRecords(const CardUserData &data, int keyBytes, QList<QByteArray> &records);
     bool readBackRecords(const QList<QByteArray> &records);
     static QString wrongLength(int answered, int length);
+    bool readSequence(const QString &readerName, const QString &pin, CardUserData &result);
     bool readRecords(QStringList &texts);
     bool hasKorvaneLayout() const;
     bool finishList(PinListFile &pins, const QString &path, const CardUserData &data);

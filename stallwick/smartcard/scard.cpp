@@ -42,9 +42,10 @@ SCard::SCard(QObject *parent) : QObject(parent)
     reset();
     m_readers = info.ListReaders();
     emit readersChanged();
-    connect(&info, &PCSCInfo::exception, this, &SCard::exception);
-    connect(&card, &PCSCCard::exception, this, &SCard::exception);
-    connect(&card, &PCSCCard::exception, this, &SCard::onCardException);
+    // Also where the card's calls run in one hand-over, on the card's thread.
+    connect(&info, &PCSCInfo::exception, this, &SCard::exception, Qt::DirectConnection);
+    connect(&card, &PCSCCard::exception, this, &SCard::exception, Qt::DirectConnection);
+    connect(&card, &PCSCCard::exception, this, &SCard::onCardException, Qt::DirectConnection);
     connect(&card, &PCSCCard::cardSilent, this, &SCard::cardSilent);
     connect(&monitoring, &PCSCMonitoring::OnCardInserted, this, &SCard::OnCardInserted);
     connect(&monitoring, &PCSCMonitoring::OnCardRemoved, this, &SCard::OnCardRemoved);
@@ -189,8 +190,22 @@ void SCard::setCurrentReader(QString readerName)
 
 bool SCard::Connect()
 {
-    if (m_isConnected)
+    return connectCard(false);
+}
+
+bool SCard::connectAndHold()
+{
+    return connectCard(true);
+}
+
+// A connection lost while it is read ends the held transaction with it.
+bool SCard::connectCard(bool hold)
+{
+    if (m_isConnected) {
+        if (hold)
+            card.BeginTransaction();
         return true;
+    }
     if (m_currentReader.isEmpty() || !m_isCardInserted || !isACOS3ATR(m_ATR))
         return false;
     m_cardFailed = false;
@@ -198,6 +213,8 @@ bool SCard::Connect()
     if (m_cardFailed)
         return false;
     m_isConnected = true;
+    if (hold)
+        card.BeginTransaction();
     if (!readCard()) {
         abandonConnection();
         return false;

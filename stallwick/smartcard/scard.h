@@ -21,7 +21,8 @@
 // card in the chosen reader: what was read from the card, the codes presented
 // to it, and the steps the card sequences are made of. Every step checks what
 // the card answered; a refused step returns its failure result, and the kit's
-// error travels on as exception().
+// error travels on as exception(). Steps run inside card.runSequence() run on
+// the card's thread, and so do the signals they emit.
 class SCard : public QObject
 {
     Q_OBJECT
@@ -79,6 +80,9 @@ public:
     static bool isACOS3ATR(const QByteArray &atr);
 
     void reset();
+    // Connect() that holds the card for this session alone, reading it
+    // included, until the caller's card.EndTransaction().
+    bool connectAndHold();
     bool submitCode(int index, const QString &codeText);
     bool submitIC(const QString &codeText);
     bool submitPIN(const QString &codeText);
@@ -128,6 +132,7 @@ private slots:
     void onCardException(int code);
 
 private:
+    bool connectCard(bool hold);
     bool readCard();
     bool readFiles();
     void refreshMemory();

@@ -17,6 +17,7 @@ void FakeBackend::removeReader(const QString &reader)
 {
     m_readers.removeAll(reader);
     m_cards.remove(reader);
+    m_transactions.remove(reader);
 }
 
 void FakeBackend::insertCard(const QString &reader, std::shared_ptr<Acos3Card> card)
@@ -46,6 +47,7 @@ void FakeBackend::insert(const QString &reader, std::shared_ptr<Card> card)
 void FakeBackend::removeCard(const QString &reader)
 {
     m_cards.remove(reader);
+    m_transactions.remove(reader);
 }
 
 int FakeBackend::commandCount() const
@@ -124,6 +126,12 @@ quint32 FakeBackend::check(Handle handle, std::shared_ptr<Card> *card) const
     return WinsCard::SCARD_S_SUCCESS;
 }
 
+bool FakeBackend::heldByAnother(Handle handle) const
+{
+    const Handle holder = m_transactions.value(m_connections.value(handle).reader);
+    return holder != 0 && holder != handle;
+}
+
 void FakeBackend::applyDisposition(const Connection &connection, quint32 disposition)
 {
     if (disposition != WinsCard::SCARD_LEAVE_CARD
@@ -147,20 +155,33 @@ quint32 FakeBackend::disconnect(Handle handle, quint32 disposition)
 {
     if (!m_connections.contains(handle))
         return WinsCard::SCARD_E_INVALID_HANDLE;
-    applyDisposition(m_connections.take(handle), disposition);
+    const Connection connection = m_connections.take(handle);
+    if (m_transactions.value(connection.reader) == handle)
+        m_transactions.remove(connection.reader);
+    applyDisposition(connection, disposition);
     return WinsCard::SCARD_S_SUCCESS;
 }
 
 quint32 FakeBackend::beginTransaction(Handle handle)
 {
-    return check(handle);
+    const quint32 result = check(handle);
+    if (result != WinsCard::SCARD_S_SUCCESS)
+        return result;
+    if (heldByAnother(handle))
+        return WinsCard::SCARD_E_SHARING_VIOLATION;
+    m_transactions.insert(m_connections.value(handle).reader, handle);
+    return result;
 }
 
 quint32 FakeBackend::endTransaction(Handle handle, quint32 disposition)
 {
     const quint32 result = check(handle);
-    if (result == WinsCard::SCARD_S_SUCCESS)
-        applyDisposition(m_connections.value(handle), disposition);
+    if (result != WinsCard::SCARD_S_SUCCESS)
+        return result;
+    if (m_transactions.value(m_connections.value(handle).reader) != handle)
+        return WinsCard::SCARD_E_NOT_TRANSACTED;
+    m_transactions.remove(m_connections.value(handle).reader);
+    applyDisposition(m_connections.value(handle), disposition);
     return result;
 }
 
@@ -171,6 +192,8 @@ quint32 FakeBackend::transmit(Handle handle, const QByteArray &command, QByteArr
     const quint32 result = check(handle, &card);
     if (result != WinsCard::SCARD_S_SUCCESS)
         return result;
+    if (heldByAnother(handle))
+        return WinsCard::SCARD_E_SHARING_VIOLATION;
     m_commands << command;
     response = card->transmit(command);
     return result;

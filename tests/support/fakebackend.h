@@ -11,7 +11,10 @@ class Acos3Card;
 namespace ESDK2 {
 
 // Readers and cards held in memory, for tests: readers come and go, cards are
-// inserted and pulled, and every command sent to a card is counted.
+// inserted and pulled, and every command sent to a card is counted. A
+// transaction holds its card for its connection alone: a command or a
+// transaction of another connection meanwhile is refused as a sharing
+// violation, where pcsc-lite would wait.
 class FakeBackend : public CardBackend
 {
 public:
@@ -62,11 +65,14 @@ private:
 
     void insert(const QString &reader, std::shared_ptr<Card> card);
     quint32 check(Handle handle, std::shared_ptr<Card> *card = nullptr) const;
+    bool heldByAnother(Handle handle) const;
     void applyDisposition(const Connection &connection, quint32 disposition);
 
     QStringList m_readers;
     QHash<QString, std::shared_ptr<Card>> m_cards;
     QHash<Handle, Connection> m_connections;
+    // The connection whose transaction holds each reader's card.
+    QHash<QString, Handle> m_transactions;
     Handle m_nextHandle = 1;
     QList<QByteArray> m_commands;
     int m_pollInterval;

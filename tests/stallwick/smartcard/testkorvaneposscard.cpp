@@ -67,6 +67,24 @@ QByteArray record(const QByteArray &value)
     return value.leftJustified(32, '\0');
 }
 
+// Another program asks the card in the reader for its serial number, on a
+// connection of its own; true when the card answered it.
+bool otherProgramGetsTheCard()
+{
+    using ESDK2::WinsCard;
+    const std::shared_ptr<ESDK2::CardBackend> cards = ESDK2::CardBackend::current();
+    ESDK2::CardBackend::Handle handle = 0;
+    quint32 protocol = 0;
+    if (cards->connect(
+            reader, WinsCard::SCARD_SHARE_SHARED, WinsCard::SCARD_PROTOCOL_T0, handle, protocol)
+        != WinsCard::SCARD_S_SUCCESS)
+        return false;
+    QByteArray answer;
+    const quint32 result = cards->transmit(handle, QByteArray::fromHex("8014000008"), answer);
+    cards->disconnect(handle, WinsCard::SCARD_LEAVE_CARD);
+    return result == WinsCard::SCARD_S_SUCCESS;
+}
+
 } // namespace
 
 class TestKorvanePosSCard : public QObject
@@ -97,6 +115,8 @@ private slots:
     void pinListEntries();
     void pinListFailureSaysWhy();
     void readBack();
+    void noOtherProgramBetweenConnectAndDisconnect_data();
+    void noOtherProgramBetweenConnectAndDisconnect();
     void wrongPinReadsNothing();
     void recordsOfAnotherLengthFailTheRead_data();
     void recordsOfAnotherLengthFailTheRead();
@@ -617,6 +637,44 @@ void TestKorvanePosSCard::readBack()
             "Read Point id", "Read Login", "Read Password", "Read User id", "Read Key",
             "Disconnect from reader", "Read scard complite" }));
     QCOMPARE(m_backend->connectionCount(), 0);
+}
+
+void TestKorvanePosSCard::noOtherProgramBetweenConnectAndDisconnect_data()
+{
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<QStringList>("open");
+
+    QTest::newRow("write") << true
+                           << QStringList { "Start save user data to scard from reader " + reader,
+                                  "Connect to reader", "Reconnect to scard",
+                                  "Disconnect from reader", "Save user data to file \"%1\"",
+                                  "Save user data to scard complite" };
+    QTest::newRow("read") << false
+                          << QStringList { "Start read scard from " + reader, "Connect to reader",
+                                 "Disconnect from reader", "Read scard complite" };
+}
+
+// A sequence holds the card for itself from each connect to its disconnect:
+// at every line in between another program gets no answer from the card, at
+// the lines outside it does.
+void TestKorvanePosSCard::noOtherProgramBetweenConnectAndDisconnect()
+{
+    QFETCH(bool, writing);
+    QFETCH(QStringList, open);
+
+    KorvanePosSCard card;
+    if (!writing)
+        QVERIFY(write(card));
+    QStringList otherGotIn;
+    connect(&card, &KorvanePosSCard::currentAction, this, [&otherGotIn](const QString &line) {
+        if (otherProgramGetsTheCard())
+            otherGotIn << line;
+    });
+    CardUserData read;
+    QVERIFY2(
+        writing ? write(card) : card.readUserData(reader, pin, read), qPrintable(card.lastError()));
+    open.replaceInStrings(QStringLiteral("%1"), pinListPath());
+    QCOMPARE(otherGotIn, open);
 }
 
 void TestKorvanePosSCard::wrongPinReadsNothing()

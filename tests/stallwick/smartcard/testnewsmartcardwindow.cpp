@@ -73,6 +73,7 @@ private:
     void prepareBlankCard();
     std::shared_ptr<WaitingBackend> useWaitingBackend();
     void fillForWrite(NewSmartCardWindow &page);
+    void holdLoginWrite(WaitingBackend &waiting, NewSmartCardWindow &page);
     QString profilePath() const;
     QString pinListPath() const;
     KorvanePosSCard *cardOf(NewSmartCardWindow &page) const;
@@ -277,6 +278,16 @@ void TestNewSmartCardWindow::fillForWrite(NewSmartCardWindow &page)
 {
     page.setWriteMode(1042, QStringLiteral("ivan"), QStringLiteral("Pa55-word"), "K3y");
     pinField(page)->setValue(pin);
+}
+
+// The card keeps back its answer to the write of the login record, for at
+// most 20 s. The card's part of a write runs ahead of its lines: the
+// command, not its line, is what is held.
+void TestNewSmartCardWindow::holdLoginWrite(WaitingBackend &waiting, NewSmartCardWindow &page)
+{
+    waiting.holdCommand(QByteArray::fromHex("80D2000020")
+            + KorvanePosSCard::toFixedBytes(page.userData().login, KorvanePosSCard::recordLength),
+        20000);
 }
 
 void TestNewSmartCardWindow::writeThroughThePage()
@@ -594,7 +605,7 @@ void TestNewSmartCardWindow::cardNotAnsweringIsToldUntilItAnswers()
 }
 
 // The card is pulled while a command waits for it. The readers are not
-// looked at until the command is back: nothing acts on the card's connection
+// looked at until the write is back: nothing acts on the card's connection
 // under the command, which alone fails, as a card taken out, and ends the
 // write at its step.
 void TestNewSmartCardWindow::cardPulledWhileItsCommandIsOut()
@@ -603,10 +614,7 @@ void TestNewSmartCardWindow::cardPulledWhileItsCommandIsOut()
     NewSmartCardWindow page;
     fillForWrite(page);
     const QString step = QStringLiteral("Write Login to file F001");
-    connect(cardOf(page), &KorvanePosSCard::currentAction, this, [&](const QString &line) {
-        if (line == step)
-            waiting->holdCommand(QByteArray::fromHex("80D2"), 20000);
-    });
+    holdLoginWrite(*waiting, page);
     bool pulled = false;
     QTimer operatorAtTheCounter;
     connect(&operatorAtTheCounter, &QTimer::timeout, this, [&] {
@@ -641,10 +649,7 @@ void TestNewSmartCardWindow::quittingDuringACardCommand()
     auto waiting = useWaitingBackend();
     NewSmartCardWindow page;
     fillForWrite(page);
-    connect(cardOf(page), &KorvanePosSCard::currentAction, this, [&](const QString &line) {
-        if (line == QLatin1String("Write Login to file F001"))
-            waiting->holdCommand(QByteArray::fromHex("80D2"), 20000);
-    });
+    holdLoginWrite(*waiting, page);
     std::atomic<bool> quitting { false };
     std::thread answer;
     QTimer closer;
