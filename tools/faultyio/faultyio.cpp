@@ -216,10 +216,11 @@ int syncWith(const char *name, int fd)
     return call(fd);
 }
 
+// real is the C library's function, looked up by each caller once: functions
+// of one type (rename and link, unlink and rmdir) must not share it.
 template<class F, class... Arguments>
-int pathStep(const char *name, const char *what, int dirfd, const char *path, Arguments... rest)
+int pathStep(F real, const char *what, int dirfd, const char *path, Arguments... rest)
 {
-    static const F real = next<F>(name);
     char full[PATH_MAX];
     if (underRoot(dirfd, path, full))
         step(what, full);
@@ -324,49 +325,57 @@ int fdatasync(int fd)
 int rename(const char *from, const char *to)
 {
     using Rename = int (*)(const char *, const char *);
-    return pathStep<Rename>("rename", "rename", AT_FDCWD, to, from, to);
+    static const Rename real = next<Rename>("rename");
+    return pathStep(real, "rename", AT_FDCWD, to, from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     using Rename = int (*)(int, const char *, int, const char *);
-    return pathStep<Rename>("renameat", "rename", toDir, to, fromDir, from, toDir, to);
+    static const Rename real = next<Rename>("renameat");
+    return pathStep(real, "rename", toDir, to, fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
     using Rename = int (*)(int, const char *, int, const char *, unsigned int);
-    return pathStep<Rename>("renameat2", "rename", toDir, to, fromDir, from, toDir, to, flags);
+    static const Rename real = next<Rename>("renameat2");
+    return pathStep(real, "rename", toDir, to, fromDir, from, toDir, to, flags);
 }
 
 int link(const char *from, const char *to)
 {
     using Link = int (*)(const char *, const char *);
-    return pathStep<Link>("link", "link", AT_FDCWD, to, from, to);
+    static const Link real = next<Link>("link");
+    return pathStep(real, "link", AT_FDCWD, to, from, to);
 }
 
 int unlink(const char *path)
 {
     using Unlink = int (*)(const char *);
-    return pathStep<Unlink>("unlink", "unlink", AT_FDCWD, path, path);
+    static const Unlink real = next<Unlink>("unlink");
+    return pathStep(real, "unlink", AT_FDCWD, path, path);
 }
 
 int unlinkat(int dirfd, const char *path, int flags)
 {
     using Unlink = int (*)(int, const char *, int);
-    return pathStep<Unlink>("unlinkat", "unlink", dirfd, path, dirfd, path, flags);
+    static const Unlink real = next<Unlink>("unlinkat");
+    return pathStep(real, "unlink", dirfd, path, dirfd, path, flags);
 }
 
 int mkdir(const char *path, mode_t mode)
 {
     using MakeDir = int (*)(const char *, mode_t);
-    return pathStep<MakeDir>("mkdir", "mkdir", AT_FDCWD, path, path, mode);
+    static const MakeDir real = next<MakeDir>("mkdir");
+    return pathStep(real, "mkdir", AT_FDCWD, path, path, mode);
 }
 
 int rmdir(const char *path)
 {
     using RemoveDir = int (*)(const char *);
-    return pathStep<RemoveDir>("rmdir", "rmdir", AT_FDCWD, path, path);
+    static const RemoveDir real = next<RemoveDir>("rmdir");
+    return pathStep(real, "rmdir", AT_FDCWD, path, path);
 }
 
 } // extern "C"
