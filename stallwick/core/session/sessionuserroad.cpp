@@ -202,6 +202,7 @@ void Session::releaseKeyManager()
         }
         DetachedWork::hand(keyWorker);
         keyWorker = nullptr;
+        keyManager = nullptr;
         return;
     }
     delete keyManager;
@@ -246,6 +247,7 @@ void Session::sendUser(IStageUser *user, bool isNew, bool result)
         listView->onUserNotSent(user);
         return;
     }
+    // Its record says so already, written with the key files.
     if (keyManager)
         keyManager->markSent();
     if (isNew)
