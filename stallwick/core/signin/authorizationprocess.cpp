@@ -474,8 +474,8 @@ void AuthorizationProcess::reportBothKeysKept(const QString &error)
     const QString oldKey = previousKeyPath();
     if (!oldKey.isEmpty())
         lines.append(tr("previous key: %1").arg(QDir::toNativeSeparators(oldKey)));
-    lines.append(tr("Use \"Create new key\" again: the same new key is sent, and the server's "
-                    "answer settles which key stays."));
+    lines.append(tr("Use \"Create new key\" again: the server is asked again with the same new "
+                    "key, and its answer settles which key stays."));
     showInfo(tr("Error create a new keys"), lines.join(QLatin1Char('\n')), true);
     backToLogin();
 }

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -875,10 +876,13 @@ void TestSessionUserRoad::roomRunsOut()
     const PictureLook look(language, folder.filePath(QStringLiteral("icons")));
     const int mark = server.requestMark();
     const int seen = dialogs.seen.size();
+    // The picture is saved once files can be written again.
+    QPixmap picture;
     dialogs.answer = [&](NewDialogWidget *shown) {
-        if (!language.isEmpty())
-            WindowLook::saveScreenshot(shown,
-                QStringLiteral("session_keys_not_written_%1_%2").arg(edit ? "edit" : "create", language));
+        if (!language.isEmpty()) {
+            QTest::qWait(50);
+            picture = shown->grab();
+        }
         emit shown->buttonClicked();
     };
     {
@@ -886,6 +890,22 @@ void TestSessionUserRoad::roomRunsOut()
         QVERIFY(limit.isActive());
         emit form->buttonClicked();
         QVERIFY(waitForResult(announced, form));
+    }
+    if (!picture.isNull()) {
+        QDir().mkpath(QStringLiteral(STALLWICK_SCREENSHOTS));
+        QVERIFY(picture.save(QStringLiteral(STALLWICK_SCREENSHOTS "/session_keys_not_written_%1_%2.png")
+                                 .arg(edit ? "edit" : "create", language)));
+        // The form's own text, scrolled into view, in the main window.
+        auto *error = form->findChild<QLabel *>(QStringLiteral("labelError"));
+        QTest::qWait(400);
+        for (QWidget *parent = error->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+                scroll->ensureWidgetVisible(error);
+        }
+        QTest::qWait(100);
+        QVERIFY(core->mainWindow()->grab().save(
+            QStringLiteral(STALLWICK_SCREENSHOTS "/session_user_not_sent_%1_%2.png")
+                .arg(edit ? "edit" : "create", language)));
     }
 
     QCOMPARE(dialogs.seen.size(), seen + 1);

@@ -769,8 +769,8 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
     QVERIFY(lines.contains(translated("new key: %1").arg(waitingPath)));
     QVERIFY(lines.contains(translated("previous key: %1").arg(oldPath)));
     QCOMPARE(lines.last(),
-        translated("Use \"Create new key\" again: the same new key is sent, and the server's "
-                   "answer settles which key stays."));
+        translated("Use \"Create new key\" again: the server is asked again with the same new "
+                   "key, and its answer settles which key stays."));
     NewLoginWindow *window = nullptr;
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
     QCOMPARE(window->keyPath(), oldPath);
