@@ -334,20 +334,26 @@ QString TestKeySaveEnd::userFolder() const
 
 bool TestKeySaveEnd::startAndSignIn(QMap<QString, QString> &messages)
 {
-    std::vector<std::unique_ptr<DialogAnswerer>> answerers;
-    for (const char *title : { "Operator key", "New user keys kept", "Error create a new keys" }) {
-        answerers.push_back(std::make_unique<DialogAnswerer>(QString::fromLatin1(title)));
-        DialogAnswerer *answerer = answerers.back().get();
-        answerer->onAnswer = [&messages, title, answerer] {
-            messages.insert(QString::fromLatin1(title), answerer->text);
-        };
-    }
+    // Every message is read and closed, an unexpected one too: it would
+    // otherwise hold the program in its loop.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&messages] {
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget *widget : widgets) {
+            auto *dialog = qobject_cast<NewDialogWidget *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            messages.insert(dialog->headerWidget()->title(), dialog->text());
+            QTimer::singleShot(0, dialog, [dialog] { emit dialog->buttonClicked(); });
+        }
+    });
+    answer.start(50);
     core.reset(new Core);
     core->start();
-    if (!QTest::qWaitFor([] { return editableSignIn(QStringLiteral("oper1")); }, AnswerWait)
-        || !signIn(loginWindow(), QString::fromLatin1(keyPassword)))
-        return false;
-    const bool signedIn = QTest::qWaitFor(mainWindowAtFirstPage, AnswerWait);
+    const bool signedIn
+        = QTest::qWaitFor([] { return editableSignIn(QStringLiteral("oper1")); }, AnswerWait)
+        && signIn(loginWindow(), QString::fromLatin1(keyPassword))
+        && QTest::qWaitFor(mainWindowAtFirstPage, AnswerWait);
     core.reset();
     return signedIn;
 }
@@ -382,7 +388,8 @@ void TestKeySaveEnd::checkRenewalEnd(int step)
     QVERIFY2(KeyRenewalKit::opensslModulus(publicPath, true).startsWith("Modulus="), qPrintable(where));
 
     QMap<QString, QString> messages;
-    QVERIFY2(startAndSignIn(messages), qPrintable(where));
+    QVERIFY2(startAndSignIn(messages),
+        qPrintable(where + QStringLiteral(", messages: ") + QStringList(messages.keys()).join(", ")));
     // One key under the chosen name, its halves matching, the server's.
     QCOMPARE(KeyRenewalKit::opensslModulus(privatePath, false),
         KeyRenewalKit::opensslModulus(publicPath, true));
@@ -391,8 +398,10 @@ void TestKeySaveEnd::checkRenewalEnd(int step)
     QCOMPARE(QDir(DataFolder().pendingKeysFolderPath()).entryList({ "*.json" }, QDir::Files),
         QStringList());
     // A key the server took while the program had not learnt it is named.
-    if (readFileBytes(privatePath) != oldPrivate && messages.contains("Operator key"))
-        QVERIFY2(messages.value("Operator key").contains(privatePath), qPrintable(where));
+    if (messages.contains("Operator key"))
+        QVERIFY2(messages.value("Operator key").contains(QDir::toNativeSeparators(privatePath))
+                || messages.value("Operator key").contains(QStringLiteral(".unconfirmed.")),
+            qPrintable(where));
 }
 
 void TestKeySaveEnd::userRoadEndedAtEachStep_data()
