@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -59,20 +60,34 @@ bool mainWindowWithPoint()
     return mainWindowAtFirstPage() && rowOf(CapiPoint);
 }
 
-// The one-time code the dealer server issued last to the operator, read from
-// its control endpoint.
-QString serverCode(const QString &login)
+// One read of the dealer server's control endpoint.
+QJsonObject askServer(const QString &pathAndQuery)
 {
     QNetworkAccessManager manager;
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/otp?login=%2")
-                       .arg(qEnvironmentVariable(controlPortVariable), login));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1%2")
+                       .arg(qEnvironmentVariable(controlPortVariable), pathAndQuery));
     QNetworkReply *reply = manager.get(QNetworkRequest(url));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const QString code = QJsonDocument::fromJson(reply->readAll()).object().value("code").toString();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
-    return code;
+    return answer;
+}
+
+// The one-time code the dealer server issued last to the operator.
+QString serverCode(const QString &login)
+{
+    return askServer(QStringLiteral("/otp?login=") + login).value("code").toString();
+}
+
+// Whether a fault rule of the dealer server has caught a request: the
+// request came whole.
+bool faultFired()
+{
+    const QJsonArray rules = askServer(QStringLiteral("/faults")).value("faults").toArray();
+    return std::any_of(rules.cbegin(), rules.cend(),
+        [](const QJsonValue &rule) { return rule.toObject().value("fired").toInt() > 0; });
 }
 
 // The operator's steps to a new key of its own: "Create new key", the file
@@ -170,7 +185,10 @@ int runProgram(int argc, char **argv)
         sendUserWithKey(script, scenario != QLatin1String("update"));
         if (scenario == QLatin1String("create-close"))
             script.waitFor(QStringLiteral("the answer waited for"),
-                [] { return userForm() && userForm()->isWaitStateEnabled() && userKeyWaits(); },
+                [] {
+                    return userForm() && userForm()->isWaitStateEnabled() && userKeyWaits()
+                        && faultFired();
+                },
                 [] { closeByWindowSystem(mainWindow()); });
         else
             script.waitFor(QStringLiteral("the result"), [&saved] { return saved.answered == 1; },
