@@ -135,11 +135,10 @@ void AuthorizationProcess::showInfo(const QString &title, const QString &text, b
     runDialog(NewDialogWidget::message(title, text, isError, Qt::PlainText));
 }
 
-void AuthorizationProcess::showInfoLater(const QString &title, const QString &text, bool isError)
+void AuthorizationProcess::showInfoLater(const QString &title, const QString &text)
 {
     QMetaObject::invokeMethod(
-        this, [this, title, text, isError] { showInfo(title, text, isError); },
-        Qt::QueuedConnection);
+        this, [this, title, text] { showInfo(title, text, true); }, Qt::QueuedConnection);
 }
 
 // The question names a file and a remembered sign-in: plain text. True for

@@ -35,8 +35,9 @@ public:
 
     // Hides the current window while the message is shown.
     void showInfo(const QString &title, const QString &text, bool isError);
-    // The same once the event loop runs again, over the window shown then.
-    void showInfoLater(const QString &title, const QString &text, bool isError = true);
+    // An error message once the event loop runs again, over the window shown
+    // then.
+    void showInfoLater(const QString &title, const QString &text);
     // Shows widget in place of the current window, at its position.
     void showWidget(QWidget *widget);
     void backToLogin();

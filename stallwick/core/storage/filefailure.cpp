@@ -66,11 +66,6 @@ QString FileFailure::path() const
     return filePath;
 }
 
-int FileFailure::error() const
-{
-    return errorNumber;
-}
-
 QString FileFailure::reason() const
 {
     if (const char *source = reasonSource(errorNumber))

@@ -15,7 +15,6 @@ public:
 
     bool isEmpty() const;
     QString path() const;
-    int error() const;
     // Why, translated; never the system's own text, which follows the
     // locale rather than the program's language.
     QString reason() const;

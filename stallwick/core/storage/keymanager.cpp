@@ -126,11 +126,6 @@ void KeyManager::setPurpose(const KeyPurpose &purpose)
     keyPurpose = purpose;
 }
 
-KeyPurpose KeyManager::purpose() const
-{
-    return keyPurpose;
-}
-
 // The record names the waiting files before they are written, so that the
 // next start removes what a crash meanwhile left of them; a half that could
 // not be written whole takes the other with it. A waiting name that is taken

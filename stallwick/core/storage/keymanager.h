@@ -70,7 +70,6 @@ public:
 
     // Whose key it is, for the record; set before the first save.
     void setPurpose(const KeyPurpose &purpose);
-    KeyPurpose purpose() const;
     bool saveKeys(const QString &privatePath, const QString &publicPath, int kind);
     // Why the last save failed: the file and the system's reason; empty when
     // no file was at fault (no key held, the kind saved already).

@@ -46,11 +46,6 @@ PendingKeys::PendingKeys() : PendingKeys(DataFolder().pendingKeysFolderPath()) {
 
 PendingKeys::PendingKeys(const QString &folder) : journalFolder(folder) { }
 
-QString PendingKeys::folder() const
-{
-    return journalFolder;
-}
-
 std::unique_ptr<PendingKeyRecord> PendingKeys::newRecord(FileFailure &failure) const
 {
     return PendingKeyRecord::create(journalFolder, failure);

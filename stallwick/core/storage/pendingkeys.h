@@ -31,7 +31,6 @@ public:
     PendingKeys();
     explicit PendingKeys(const QString &folder);
 
-    QString folder() const;
     std::unique_ptr<PendingKeyRecord> newRecord(FileFailure &failure) const;
     // The first mark (".unconfirmed", ".unconfirmed2", ...) under which no
     // file waits beside any of the final paths and which no record names.
