@@ -1,20 +1,20 @@
 #include "stallwick/core/core.h"
 
 #include "stallwick/core/session/detachedwork.h"
-#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/session/session.h"
 #include "stallwick/core/signin/authorizationprocess.h"
-#include "stallwick/core/update/checkversion.h"
+#include "stallwick/core/signin/verificationcodeinputprocesscreater.h"
+#include "stallwick/core/storage/accountmanager.h"
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/ownerfiles.h"
 #include "stallwick/core/storage/pendingkeys.h"
-#include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/storage/programidentity.h"
 #include "stallwick/core/storage/programlog.h"
-#include "stallwick/core/session/session.h"
 #include "stallwick/core/storage/settings.h"
+#include "stallwick/core/update/checkversion.h"
 #include "stallwick/core/windows/settingswindow.h"
 #include "stallwick/resources/resources.h"
-#include "stallwick/core/signin/verificationcodeinputprocesscreater.h"
 
 #include "client/clientconfig.h"
 #include "client/restclient.h"
@@ -278,15 +278,17 @@ QString Core::keptKeysText(const QList<PendingKeys::KeptKey> &kept)
     for (const PendingKeys::KeptKey &key : kept) {
         const KeyPurpose &user = key.purpose;
         const QString pointId = QString::number(user.pointId);
-        lines.append(user.isNewUser ? tr("Point %1 \"%2\", new user %3 (%4):")
-                                          .arg(pointId, user.pointTitle, user.userLogin, user.userName)
-                                    : tr("Point %1 \"%2\", user %3 (%4), new key:")
-                                          .arg(pointId, user.pointTitle, user.userLogin, user.userName));
+        lines.append(user.isNewUser
+                ? tr("Point %1 \"%2\", new user %3 (%4):")
+                      .arg(pointId, user.pointTitle, user.userLogin, user.userName)
+                : tr("Point %1 \"%2\", user %3 (%4), new key:")
+                      .arg(pointId, user.pointTitle, user.userLogin, user.userName));
         QStringList names;
         for (const QString &file : key.files)
             names.append(QFileInfo(file).fileName());
-        lines.append(tr("folder: %1")
-                         .arg(QDir::toNativeSeparators(QFileInfo(key.files.first()).absolutePath())));
+        lines.append(
+            tr("folder: %1")
+                .arg(QDir::toNativeSeparators(QFileInfo(key.files.first()).absolutePath())));
         lines.append(tr("files: %1").arg(names.join(QStringLiteral(", "))));
         lines.append(QString());
     }

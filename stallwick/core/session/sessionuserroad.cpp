@@ -274,8 +274,8 @@ void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew
         const bool mayHold = serverMayHoldNewKey(reply, isNew);
         if (keyManager && !mayHold)
             keyManager->markNotTaken();
-        const QString text
-            = mayHold ? keptKeyText(reply, isNew, keyManager->unconfirmedFiles()) : reply.textError();
+        const QString text = mayHold ? keptKeyText(reply, isNew, keyManager->unconfirmedFiles())
+                                     : reply.textError();
         if (!showInfo(isNew ? tr("Error create a user") : tr("Error update a user"), text, true))
             return;
         // The operator knows where the files are; they stay there.

@@ -1,12 +1,12 @@
 #include "stallwick/core/signin/authorizationprocess.h"
 
+#include "stallwick/core/signin/keyfiledialog.h"
+#include "stallwick/core/signin/newloginwindow.h"
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/keymanager.h"
 #include "stallwick/core/storage/pendingkeyrecord.h"
 #include "stallwick/core/storage/pendingkeys.h"
 #include "stallwick/core/storage/sameoperator.h"
-#include "stallwick/core/signin/keyfiledialog.h"
-#include "stallwick/core/signin/newloginwindow.h"
 #include "stallwick/core/windows/settingswindow.h"
 
 #include "client/iaccess.h"
@@ -353,7 +353,8 @@ bool AuthorizationProcess::mayReplaceKeyFiles(const QString &basePath)
 
 bool AuthorizationProcess::saveKey()
 {
-    keyManager->setPurpose(KeyPurpose::forOperator(renewalAccount.number(), renewalAccount.login()));
+    keyManager->setPurpose(
+        KeyPurpose::forOperator(renewalAccount.number(), renewalAccount.login()));
     return keyManager->saveKeys(keyBasePath + QStringLiteral(".private.key"),
         keyBasePath + QStringLiteral(".public.key"), OperatorKeyKind);
 }

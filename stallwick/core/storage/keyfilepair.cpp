@@ -47,7 +47,8 @@ bool KeyFilePair::isWaitingName(const QString &path, const QString &finalPath)
 {
     const QString ending = finalPath.mid(stemOf(finalPath).size());
     const QString start = stemOf(finalPath) + mark(1);
-    if (!path.startsWith(start) || !path.endsWith(ending) || path.size() < start.size() + ending.size())
+    if (!path.startsWith(start) || !path.endsWith(ending)
+        || path.size() < start.size() + ending.size())
         return false;
     const QString number = path.mid(start.size(), path.size() - start.size() - ending.size());
     return std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); });

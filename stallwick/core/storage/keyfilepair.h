@@ -9,8 +9,8 @@
 // key file ending: "agent_ivan.unconfirmed.private.key").
 struct KeyFilePair
 {
-    static KeyFilePair named(int kind, const QString &privatePath, const QString &publicPath,
-        const QString &mark);
+    static KeyFilePair named(
+        int kind, const QString &privatePath, const QString &publicPath, const QString &mark);
     // A file's name with the mark put in before its key file ending.
     static QString markedPath(const QString &path, const QString &mark);
     // The path without its key file ending, where a mark goes.

@@ -68,8 +68,8 @@ bool stillAt(int descriptor, const QString &path)
 // file went meanwhile).
 int takeLock(const QString &lockPath, int openFlags, int &error)
 {
-    const int descriptor = ::open(QFile::encodeName(lockPath).constData(),
-        O_RDWR | O_NOFOLLOW | O_CLOEXEC | openFlags, 0600);
+    const int descriptor = ::open(
+        QFile::encodeName(lockPath).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | openFlags, 0600);
     if (descriptor < 0) {
         error = errno;
         return -1;
@@ -290,9 +290,9 @@ QByteArray PendingKeyRecord::content() const
         = keyFiles.isEmpty() ? QString() : QFileInfo(keyFiles.first().privatePath).absolutePath();
     QJsonArray keys;
     for (const KeyFilePair &pair : keyFiles)
-        keys.append(QJsonObject { { "kind", pair.kind },
-            { "private", shortName(pair.privatePath, folder) },
-            { "public", shortName(pair.publicPath, folder) } });
+        keys.append(
+            QJsonObject { { "kind", pair.kind }, { "private", shortName(pair.privatePath, folder) },
+                { "public", shortName(pair.publicPath, folder) } });
     const QJsonObject object { { "state", QLatin1String(stateName(currentState)) },
         { "purpose", keyPurpose.toJson() }, { "folder", folder }, { "mark", keyMark },
         { "keys", keys } };

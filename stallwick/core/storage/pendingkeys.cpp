@@ -35,9 +35,9 @@ bool markIsFree(const QString &finalPath, const QString &mark, const QStringList
     };
     const QDir folder = QFileInfo(start).absoluteDir();
     const QStringList entries = entriesOf(folder.absolutePath());
-    return std::none_of(entries.cbegin(), entries.cend(),
-               [&](const QString &entry) { return takes(folder.absoluteFilePath(entry)); })
-        && std::none_of(recorded.cbegin(), recorded.cend(), takes);
+    return std::none_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return takes(folder.absoluteFilePath(entry));
+    }) && std::none_of(recorded.cbegin(), recorded.cend(), takes);
 }
 
 } // namespace

@@ -23,8 +23,8 @@ void writePointGroup(QSettings &file, const UserFileValues &user)
     file.endGroup();
 }
 
-void writeUserGroup(QSettings &file, const UserFileValues &user,
-    const QString &publicKeyFileName, const QString &privateKeyFileName)
+void writeUserGroup(QSettings &file, const UserFileValues &user, const QString &publicKeyFileName,
+    const QString &privateKeyFileName)
 {
     file.beginGroup(QStringLiteral("user"));
     file.setValue(QStringLiteral("name"), user.name);

@@ -94,7 +94,8 @@ bool faultFired()
 // chosen, the code typed; then the main window is closed.
 void renewKey(ProgramScript &script)
 {
-    script.waitFor(QStringLiteral("the prefilled sign-in window"),
+    script.waitFor(
+        QStringLiteral("the prefilled sign-in window"),
         [] { return editableSignIn(QStringLiteral("oper1")); },
         [] {
             QLineEdit *edit = LoginWindowDriver::passwordEdit(loginWindow());
@@ -102,7 +103,8 @@ void renewKey(ProgramScript &script)
             typeText(edit, QString::fromLatin1(keyPassword));
             QTest::mouseClick(LoginWindowDriver::createKeyButton(loginWindow()), Qt::LeftButton);
         });
-    script.waitFor(QStringLiteral("the file dialog"),
+    script.waitFor(
+        QStringLiteral("the file dialog"),
         [] { return FrameDriver::visibleTopLevel<QFileDialog>() != nullptr; },
         [] {
             auto *dialog = FrameDriver::visibleTopLevel<QFileDialog>();
@@ -110,7 +112,8 @@ void renewKey(ProgramScript &script)
                 ->setText(qEnvironmentVariable(keyBaseVariable));
             static_cast<QDialog *>(dialog)->accept();
         });
-    script.waitFor(QStringLiteral("the code window"),
+    script.waitFor(
+        QStringLiteral("the code window"),
         [] { return FrameDriver::visibleTopLevel<VerificationCodeWindow>() != nullptr; },
         [] {
             auto *window = FrameDriver::visibleTopLevel<VerificationCodeWindow>();
@@ -135,7 +138,8 @@ void sendUserWithKey(ProgramScript &script, bool isNew)
         else
             emit row->openUserClicked(row->item(), row->item()->user(0));
     });
-    script.waitFor(QStringLiteral("the user's form"), [] { return userForm() != nullptr; },
+    script.waitFor(
+        QStringLiteral("the user's form"), [] { return userForm() != nullptr; },
         [isNew] {
             UserView *form = userForm();
             const auto set = [form](const char *field, const QVariant &value) {
@@ -158,8 +162,8 @@ void sendUserWithKey(ProgramScript &script, bool isNew)
 // Whether a key of a user waits under its ".unconfirmed" names.
 bool userKeyWaits()
 {
-    QDirIterator found(DataFolder().keysFolderPath(), { QStringLiteral("*.unconfirmed.public.pem") },
-        QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator found(DataFolder().keysFolderPath(),
+        { QStringLiteral("*.unconfirmed.public.pem") }, QDir::Files, QDirIterator::Subdirectories);
     return found.hasNext();
 }
 
@@ -179,19 +183,22 @@ int runProgram(int argc, char **argv)
         script.waitFor(QStringLiteral("the main window"), mainWindowAtFirstPage,
             [] { closeByWindowSystem(mainWindow()); });
     } else {
-        script.waitFor(QStringLiteral("the prefilled sign-in window"),
+        script.waitFor(
+            QStringLiteral("the prefilled sign-in window"),
             [] { return editableSignIn(QStringLiteral("oper1")); },
             [] { signIn(loginWindow(), QString::fromLatin1(keyPassword)); });
         sendUserWithKey(script, scenario != QLatin1String("update"));
         if (scenario == QLatin1String("create-close"))
-            script.waitFor(QStringLiteral("the answer waited for"),
+            script.waitFor(
+                QStringLiteral("the answer waited for"),
                 [] {
                     return userForm() && userForm()->isWaitStateEnabled() && userKeyWaits()
                         && faultFired();
                 },
                 [] { closeByWindowSystem(mainWindow()); });
         else
-            script.waitFor(QStringLiteral("the result"), [&saved] { return saved.answered == 1; },
+            script.waitFor(
+                QStringLiteral("the result"), [&saved] { return saved.answered == 1; },
                 [] { closeByWindowSystem(mainWindow()); });
     }
     const int code = script.run();
@@ -207,7 +214,8 @@ QStringList waitingFiles(const QString &folder)
 {
     static const QRegularExpression temporary(QStringLiteral("\\.[0-9a-f]{12}$"));
     QStringList found;
-    for (const QString &name : QDir(folder).entryList({ QStringLiteral("*.unconfirmed*") }, QDir::Files, QDir::Name)) {
+    for (const QString &name :
+        QDir(folder).entryList({ QStringLiteral("*.unconfirmed*") }, QDir::Files, QDir::Name)) {
         if (!temporary.match(name).hasMatch())
             found.append(QDir(folder).absoluteFilePath(name));
     }
@@ -307,18 +315,20 @@ Run TestKeySaveEnd::runProgramProcess(const QString &scenario, int killAt)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULTYIO_LIBRARY));
     environment.insert(QStringLiteral("FAULTYIO_ROOT"), home.homePath());
-    environment.insert(QStringLiteral("FAULTYIO_STEP_LOG"), folder.filePath(QStringLiteral("steps")));
+    environment.insert(
+        QStringLiteral("FAULTYIO_STEP_LOG"), folder.filePath(QStringLiteral("steps")));
     if (killAt > 0)
         environment.insert(QStringLiteral("FAULTYIO_KILL_AT"), QString::number(killAt));
     environment.insert(QLatin1String(keyBaseVariable), keyBase());
     const QJsonObject status = server.control("GET", QStringLiteral("/status")).toObject();
-    environment.insert(QLatin1String(controlPortVariable),
-        QString::number(status.value("controlPort").toInt()));
+    environment.insert(
+        QLatin1String(controlPortVariable), QString::number(status.value("controlPort").toInt()));
     QFile::remove(folder.filePath(QStringLiteral("steps")));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(runArgument), scenario });
+    program.start(
+        QCoreApplication::applicationFilePath(), { QString::fromLatin1(runArgument), scenario });
     Run run;
     if (!program.waitForFinished(RunWait)) {
         program.kill();
@@ -328,7 +338,8 @@ Run TestKeySaveEnd::runProgramProcess(const QString &scenario, int killAt)
     run.killed = program.exitStatus() == QProcess::CrashExit;
     run.exitCode = program.exitCode();
     run.output = program.readAll();
-    const QList<QByteArray> steps = readFileBytes(folder.filePath(QStringLiteral("steps"))).trimmed().split('\n');
+    const QList<QByteArray> steps
+        = readFileBytes(folder.filePath(QStringLiteral("steps"))).trimmed().split('\n');
     lastStep = QString::fromUtf8(steps.last());
     return run;
 }
@@ -388,7 +399,11 @@ void TestKeySaveEnd::renewalEndedAtEachStep()
     for (int step = 1; step <= steps; ++step) {
         QVERIFY(prepare(false));
         const Run run = runProgramProcess(QStringLiteral("renewal"), step);
-        QVERIFY2(run.killed, qPrintable(QStringLiteral("step %1 of %2: %3").arg(step).arg(steps).arg(QString::fromUtf8(run.output.right(2000)))));
+        QVERIFY2(run.killed,
+            qPrintable(QStringLiteral("step %1 of %2: %3")
+                           .arg(step)
+                           .arg(steps)
+                           .arg(QString::fromUtf8(run.output.right(2000)))));
         checkRenewalEnd(step);
         if (QTest::currentTestFailed())
             return;
@@ -403,11 +418,13 @@ void TestKeySaveEnd::checkRenewalEnd(int step)
     // Each file is a key, whole.
     const QByteArray privateModulus = KeyRenewalKit::opensslModulus(privatePath, false);
     QVERIFY2(privateModulus.startsWith("Modulus="), qPrintable(where));
-    QVERIFY2(KeyRenewalKit::opensslModulus(publicPath, true).startsWith("Modulus="), qPrintable(where));
+    QVERIFY2(
+        KeyRenewalKit::opensslModulus(publicPath, true).startsWith("Modulus="), qPrintable(where));
 
     QMap<QString, QString> messages;
     QVERIFY2(startAndSignIn(messages),
-        qPrintable(where + QStringLiteral(", messages: ") + QStringList(messages.keys()).join(", ")));
+        qPrintable(
+            where + QStringLiteral(", messages: ") + QStringList(messages.keys()).join(", ")));
     // One key under the chosen name, its halves matching, the server's.
     QCOMPARE(KeyRenewalKit::opensslModulus(privatePath, false),
         KeyRenewalKit::opensslModulus(publicPath, true));
@@ -537,7 +554,8 @@ void TestKeySaveEnd::programClosedWhileTheAnswerWaits()
     const QString waitingBase = userFolder() + QStringLiteral("/uop7_Anna_Li.unconfirmed");
     QVERIFY2(told.text.contains(QDir::toNativeSeparators(userFolder())), qPrintable(told.text));
     for (const char *ending : { ".private.key", ".public.key", ".private.pem", ".public.pem" })
-        QVERIFY2(told.text.contains(QStringLiteral("uop7_Anna_Li.unconfirmed") + QLatin1String(ending)),
+        QVERIFY2(
+            told.text.contains(QStringLiteral("uop7_Anna_Li.unconfirmed") + QLatin1String(ending)),
             qPrintable(told.text));
     QVERIFY2(told.text.contains(QStringLiteral("op7 (Анна Ли)")), qPrintable(told.text));
     QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(waitingBase));

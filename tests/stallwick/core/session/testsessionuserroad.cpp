@@ -645,7 +645,8 @@ void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
     const QString waiting = userFolder + QStringLiteral("/uop7_Anna_Li.unconfirmed");
     QCOMPARE(after.keys().size(), 4);
     QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(waiting));
-    QCOMPARE(UserRoadOutcome::sentPublicKey(requests.first()), readFileBytes(waiting + ".public.key"));
+    QCOMPARE(
+        UserRoadOutcome::sentPublicKey(requests.first()), readFileBytes(waiting + ".public.key"));
     const QList<PendingKeys::KeptKey> kept = PendingKeys().recover();
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().files.size(), 4);
@@ -828,15 +829,20 @@ void TestSessionUserRoad::roomRunsOut_data()
     // A 1024-bit key: 596 bytes in the private key BLOB, about 890 in the
     // private PEM; the record of the save a few hundred; the QR image is
     // larger than 1 KiB.
-    QTest::newRow("create, no room") << false << 0 << false << "" << "ru";
+    QTest::newRow("create, no room") << false << 0 << false << ""
+                                     << "ru";
     QTest::newRow("create, room for the key BLOBs only")
-        << false << 700 << false << "uop7_Anna_Li.unconfirmed.private.pem" << "en";
+        << false << 700 << false << "uop7_Anna_Li.unconfirmed.private.pem"
+        << "en";
     QTest::newRow("create, room for the keys, not the QR image") << false << 1024 << true << ""
                                                                  << "";
-    QTest::newRow("edit, no room") << true << 0 << false << "" << "";
+    QTest::newRow("edit, no room") << true << 0 << false << ""
+                                   << "";
     QTest::newRow("edit, room for the key BLOBs only")
-        << true << 700 << false << "uop7_Anna_Li.unconfirmed.private.pem" << "ru";
-    QTest::newRow("edit, room for the keys, not the QR image") << true << 1024 << true << "" << "";
+        << true << 700 << false << "uop7_Anna_Li.unconfirmed.private.pem"
+        << "ru";
+    QTest::newRow("edit, room for the keys, not the QR image") << true << 1024 << true << ""
+                                                               << "";
 }
 
 // Files larger than the room left fail as on a full disk. A key that could
@@ -893,8 +899,9 @@ void TestSessionUserRoad::roomRunsOut()
     }
     if (!picture.isNull()) {
         QDir().mkpath(QStringLiteral(STALLWICK_SCREENSHOTS));
-        QVERIFY(picture.save(QStringLiteral(STALLWICK_SCREENSHOTS "/session_keys_not_written_%1_%2.png")
-                                 .arg(edit ? "edit" : "create", language)));
+        QVERIFY(
+            picture.save(QStringLiteral(STALLWICK_SCREENSHOTS "/session_keys_not_written_%1_%2.png")
+                             .arg(edit ? "edit" : "create", language)));
         // The form's own text, scrolled into view, in the main window.
         auto *error = form->findChild<QLabel *>(QStringLiteral("labelError"));
         QTest::qWait(400);
@@ -929,7 +936,8 @@ void TestSessionUserRoad::roomRunsOut()
         QCOMPARE(lines.at(2),
             translated("FileFailure", "The file would be larger than the system allows."));
         QCOMPARE(form->errorText(),
-            translated("PointListView", "The user was not sent: its key files could not be written"));
+            translated(
+                "PointListView", "The user was not sent: its key files could not be written"));
         QCOMPARE(userRequests(mark).size(), 0);
         QCOMPARE(contentsOf(userFolder), before);
         // The folders made for the files go with them.
@@ -974,8 +982,9 @@ void TestSessionUserRoad::expiryAfterKeyGeneration()
     QVERIFY(!core->mainWindow());
     const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
     QCOMPARE(filesIn(userFolder),
-        QStringList({ "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.private.pem",
-            "uop7_Anna_Li.unconfirmed.public.key", "uop7_Anna_Li.unconfirmed.public.pem" }));
+        QStringList(
+            { "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.private.pem",
+                "uop7_Anna_Li.unconfirmed.public.key", "uop7_Anna_Li.unconfirmed.public.pem" }));
     const QList<PendingKeys::KeptKey> kept = PendingKeys().recover();
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().purpose.userLogin, QStringLiteral("op7"));
@@ -1098,9 +1107,9 @@ void TestSessionUserRoad::sessionEndsWhileTheAnswerWaits()
         QVERIFY(form);
         form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
     }
-    server.addFault(faultRule(isNew ? "POST" : "PUT",
-        isNew ? "points/*/users" : "points/*/users/*/key",
-        QJsonObject { { "type", "stall" }, { "done", taken } }));
+    server.addFault(
+        faultRule(isNew ? "POST" : "PUT", isNew ? "points/*/users" : "points/*/users/*/key",
+            QJsonObject { { "type", "stall" }, { "done", taken } }));
     const int mark = server.requestMark();
     emit form->buttonClicked();
     QVERIFY(waitUntil([&] { return !userRequests(mark).isEmpty(); }, KeyWait));
@@ -1114,8 +1123,9 @@ void TestSessionUserRoad::sessionEndsWhileTheAnswerWaits()
     for (auto file = before.cbegin(); file != before.cend(); ++file)
         QCOMPARE(after.take(file.key()), file.value());
     QCOMPARE(after.keys(),
-        QStringList({ "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.private.pem",
-            "uop7_Anna_Li.unconfirmed.public.key", "uop7_Anna_Li.unconfirmed.public.pem" }));
+        QStringList(
+            { "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.private.pem",
+                "uop7_Anna_Li.unconfirmed.public.key", "uop7_Anna_Li.unconfirmed.public.pem" }));
     const QString waiting = base + QStringLiteral(".unconfirmed");
     QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(waiting));
     const QByteArray sentKey = UserRoadOutcome::sentPublicKey(userRequests(mark).first());
@@ -1155,7 +1165,8 @@ void TestSessionUserRoad::confirmedSaveClearsKeptKeys()
     emit form->buttonClicked();
     QVERIFY(waitForResult(announced, form));
 
-    QJsonObject lost = faultRule("PUT", "points/*/users/*/key", QJsonObject { { "type", "truncate" } });
+    QJsonObject lost
+        = faultRule("PUT", "points/*/users/*/key", QJsonObject { { "type", "truncate" } });
     lost.insert("times", 2);
     server.addFault(lost);
     // The form stays open with its values after each failure.
@@ -1168,14 +1179,15 @@ void TestSessionUserRoad::confirmedSaveClearsKeptKeys()
         emit form->buttonClicked();
         QVERIFY(waitForResult(announced, form));
         if (attempt < 2) {
-            QVERIFY(QFile::exists(base + (attempt ? ".unconfirmed2.private.key"
-                                                  : ".unconfirmed.private.key")));
+            QVERIFY(QFile::exists(
+                base + (attempt ? ".unconfirmed2.private.key" : ".unconfirmed.private.key")));
             continue;
         }
         const QList<QJsonObject> requests = userRequests(mark);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().value("status").toInt(), 200);
-        QCOMPARE(UserRoadOutcome::sentPublicKey(requests.first()), readFileBytes(base + ".public.key"));
+        QCOMPARE(
+            UserRoadOutcome::sentPublicKey(requests.first()), readFileBytes(base + ".public.key"));
     }
     QCOMPARE(filesIn(userFolder),
         QStringList({ "uop7_Anna_Li.private.key", "uop7_Anna_Li.private.pem",

@@ -156,21 +156,21 @@ void TestUserRoadFullDisk::roadOnAFullDisk_data()
     QTest::addColumn<QString>("failedFile");
 
     // Each key file takes a page; the QR image takes more than one.
-    QTest::newRow("create, no room") << false << 0 << Outcome::KeysNotWritten
-                                     << "uop7_Anna_Li.unconfirmed.private.key";
-    QTest::newRow("create, room for one key file") << false << 1 << Outcome::KeysNotWritten
-                                                   << "uop7_Anna_Li.unconfirmed.public.key";
-    QTest::newRow("create, room for three key files") << false << 3 << Outcome::KeysNotWritten
-                                                      << "uop7_Anna_Li.unconfirmed.public.pem";
+    QTest::newRow("create, no room")
+        << false << 0 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.private.key";
+    QTest::newRow("create, room for one key file")
+        << false << 1 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.public.key";
+    QTest::newRow("create, room for three key files")
+        << false << 3 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.public.pem";
     QTest::newRow("create, room for the key files only")
         << false << 4 << Outcome::QrNotWritten << "";
     QTest::newRow("create, room for all but the end of the QR image")
         << false << 5 << Outcome::QrNotWritten << "";
     QTest::newRow("create, room for every file") << false << 64 << Outcome::AllWritten << "";
-    QTest::newRow("edit, no room") << true << 0 << Outcome::KeysNotWritten
-                                   << "uop7_Anna_Li.unconfirmed.private.key";
-    QTest::newRow("edit, room for two key files") << true << 2 << Outcome::KeysNotWritten
-                                                  << "uop7_Anna_Li.unconfirmed.private.pem";
+    QTest::newRow("edit, no room")
+        << true << 0 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.private.key";
+    QTest::newRow("edit, room for two key files")
+        << true << 2 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.private.pem";
     // The new key files take the names of the old ones, whose room comes
     // back before the QR image is written.
     QTest::newRow("edit, room for the key files only") << true << 4 << Outcome::AllWritten << "";

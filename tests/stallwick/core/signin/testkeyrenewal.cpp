@@ -424,7 +424,8 @@ void TestKeyRenewal::noRoomForTheNewKey_data()
     // The private key BLOB of a 1024-bit key has 596 bytes; the record of
     // the save in the journal a few hundred.
     QTest::newRow("no room: not even for the record") << 0 << "";
-    QTest::newRow("room for part of the private key") << 400 << "agent_oper1.unconfirmed.private.key";
+    QTest::newRow("room for part of the private key")
+        << 400 << "agent_oper1.unconfirmed.private.key";
 }
 
 // Files larger than the room left fail as on a full disk: nothing is sent,
@@ -449,10 +450,12 @@ void TestKeyRenewal::noRoomForTheNewKey()
     const QStringList lines = driver->messages.at(0).text.split('\n');
     QCOMPARE(lines.size(), 3);
     if (failedFile.isEmpty())
-        QVERIFY2(lines.at(1).startsWith(DataFolder().pendingKeysFolderPath()), qPrintable(lines.at(1)));
+        QVERIFY2(
+            lines.at(1).startsWith(DataFolder().pendingKeysFolderPath()), qPrintable(lines.at(1)));
     else
         QCOMPARE(lines.at(1), folder.filePath(failedFile));
-    QCOMPARE(lines, keyFileFailure(lines.at(1), "The file would be larger than the system allows."));
+    QCOMPARE(
+        lines, keyFileFailure(lines.at(1), "The file would be larger than the system allows."));
     NewLoginWindow *window = nullptr;
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
     QCOMPARE(core->finished, 0);
@@ -898,8 +901,8 @@ void TestKeyRenewal::uploadLeftOpenSettledAtTheNextSignIn()
     QFETCH(bool, checkAnswered);
     QFETCH(QString, language);
 
-    server.addFault(faultRule("PUT", "me/publickey",
-        QJsonObject { { "type", "stall" }, { "done", taken } }));
+    server.addFault(
+        faultRule("PUT", "me/publickey", QJsonObject { { "type", "stall" }, { "done", taken } }));
     startWithOldPair();
     driver->fileAnswers = QStringList { base() };
     driver->codeAnswers = QStringList { DialogDriver::serverCode() };

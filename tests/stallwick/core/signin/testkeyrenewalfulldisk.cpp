@@ -104,8 +104,8 @@ void TestKeyRenewalFullDisk::renewalOnAFullDisk_data()
 
     // Each key file takes a page.
     QTest::newRow("no room") << 0 << false << "agent_oper1.unconfirmed.private.key";
-    QTest::newRow("room for the private key only") << 1 << false
-                                                   << "agent_oper1.unconfirmed.public.key";
+    QTest::newRow("room for the private key only")
+        << 1 << false << "agent_oper1.unconfirmed.public.key";
     QTest::newRow("room for both key files") << 2 << true << "";
 }
 

@@ -44,7 +44,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
 }
 
 class TestKeyManager : public QObject
@@ -387,13 +386,13 @@ void TestKeyManager::waitingNamesAreFree_data()
     QTest::addColumn<QString>("mark");
 
     QTest::newRow("none yet") << QStringList() << false << ".unconfirmed";
-    QTest::newRow("the key files of the user")
-        << QStringList { "uop7_Anna.private.key", "uop7_Anna.public.pem" } << false
-        << ".unconfirmed";
+    QTest::newRow("the key files of the user") << QStringList { "uop7_Anna.private.key",
+        "uop7_Anna.public.pem" } << false << ".unconfirmed";
     QTest::newRow("one of the four taken")
         << QStringList { "uop7_Anna.unconfirmed.public.pem" } << false << ".unconfirmed2";
-    QTest::newRow("the first two names taken") << QStringList { "uop7_Anna.unconfirmed.private.key",
-        "uop7_Anna.unconfirmed2.private.pem" } << false << ".unconfirmed3";
+    QTest::newRow("the first two names taken")
+        << QStringList { "uop7_Anna.unconfirmed.private.key", "uop7_Anna.unconfirmed2.private.pem" }
+        << false << ".unconfirmed3";
     QTest::newRow("named by the record of a save not yet written")
         << QStringList() << true << ".unconfirmed2";
 }
@@ -415,8 +414,8 @@ void TestKeyManager::waitingNamesAreFree()
         elsewhere = PendingKeys().newRecord(failure);
         QVERIFY(elsewhere);
         elsewhere->setMark(".unconfirmed");
-        elsewhere->setKeys({ KeyFilePair::named(1, base + ".private.pem", base + ".public.pem",
-            ".unconfirmed") });
+        elsewhere->setKeys(
+            { KeyFilePair::named(1, base + ".private.pem", base + ".public.pem", ".unconfirmed") });
         QVERIFY(elsewhere->write(PendingKeyRecord::State::Writing, failure));
     }
     KeyManager manager;
@@ -536,14 +535,14 @@ void TestKeyManager::recoveryOfWhatWasLeftBehind_data()
     const int writing = int(PendingKeyRecord::State::Writing);
     const int sent = int(PendingKeyRecord::State::Sent);
     const int confirmed = int(PendingKeyRecord::State::Confirmed);
-    QTest::newRow("writing: never sent") << writing << false << false << false << "old" << false
-                                         << 0 << 0;
+    QTest::newRow("writing: never sent")
+        << writing << false << false << false << "old" << false << 0 << 0;
     QTest::newRow("sent, a user's key: kept and reported")
         << sent << false << false << false << "old" << true << 1 << 0;
     QTest::newRow("sent, the operator's key: kept for the sign-in")
         << sent << true << false << false << "old" << true << 0 << 1;
-    QTest::newRow("confirmed: put in place") << confirmed << false << false << false << "new"
-                                             << false << 0 << 0;
+    QTest::newRow("confirmed: put in place")
+        << confirmed << false << false << false << "new" << false << 0 << 0;
     QTest::newRow("confirmed, one half moved before the crash")
         << confirmed << true << true << false << "new" << false << 0 << 0;
     QTest::newRow("held by a running save: left alone")
