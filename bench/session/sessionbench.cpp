@@ -13,6 +13,13 @@
 //   and that of switching the main window off and on around the request.
 //
 // Run it on a quiet machine: session_bench [--roads N] [--loads N] [--pages N]
+//
+// The road with every file sync of the data folder slowed down, through the
+// preloaded library of file faults (the test home lies in TMPDIR):
+//   TMPDIR=/tmp/slowsync FAULTYIO_ROOT=/tmp/slowsync FAULTYIO_FSYNC_DELAY_MS=40
+//   LD_PRELOAD=build/bin/libfaultyio.so session_bench --pages 1 --loads 101
+// The window stands still no longer than a sync there: the goal is under
+// 150 ms.
 
 #include "dealerserver.h"
 #include "restclienttestsupport.h"

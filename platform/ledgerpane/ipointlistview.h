@@ -36,6 +36,9 @@ public:
     virtual void onPointUpdated(IStagePoint *point, bool ok) = 0;
     virtual void onUserCreated(IStageUser *user, bool ok) = 0;
     virtual void onUserUpdated(IStageUser *user, bool ok) = 0;
+    // The user's request was never sent (its key files could not be
+    // written): the form stays, saying so.
+    virtual void onUserNotSent(IStageUser *user) = 0;
     virtual void setLocalities(const QList<Locality> &localities) = 0;
 
     LedgerpaneSignaler *signaler;

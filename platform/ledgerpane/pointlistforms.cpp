@@ -287,6 +287,13 @@ void PointListForms::finishUserRequest(IStageUser *user, bool ok)
         request, ok, request.isNew ? ViewNames::UserCreateError : ViewNames::UserEditError);
 }
 
+void PointListForms::finishUnsentUser(IStageUser *user)
+{
+    const int index = requestOf(user);
+    if (index >= 0)
+        finishForm(takeRequest(index), false, ViewNames::UserNotSent);
+}
+
 // The row shows what the server took, also the steps of a failed update
 // that went through; the form closes on success and keeps its values with
 // the error otherwise.

@@ -51,6 +51,9 @@ public:
 
     void finishPointRequest(IStagePoint *point, bool ok);
     void finishUserRequest(IStageUser *user, bool ok);
+    // The user's request never went out: the form says so, not that the
+    // server refused it.
+    void finishUnsentUser(IStageUser *user);
 
 signals:
     // A new point was created; the view lists it.

@@ -143,6 +143,11 @@ void PointListView::onUserUpdated(IStageUser *user, bool ok)
     m_forms->finishUserRequest(user, ok);
 }
 
+void PointListView::onUserNotSent(IStageUser *user)
+{
+    m_forms->finishUnsentUser(user);
+}
+
 void PointListView::setLocalities(const QList<Locality> &localities)
 {
     m_forms->setLocalities(localities);

@@ -41,6 +41,7 @@ public:
     void onPointUpdated(IStagePoint *point, bool ok) override;
     void onUserCreated(IStageUser *user, bool ok) override;
     void onUserUpdated(IStageUser *user, bool ok) override;
+    void onUserNotSent(IStageUser *user) override;
     void setLocalities(const QList<Locality> &localities) override;
 
     // The rows that show a point, top to bottom.

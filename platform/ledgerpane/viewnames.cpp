@@ -12,6 +12,8 @@ const char *const PointCreateError = QT_TRANSLATE_NOOP("PointListView", "Point c
 const char *const PointEditError = QT_TRANSLATE_NOOP("PointListView", "Point edit error");
 const char *const UserCreateError = QT_TRANSLATE_NOOP("PointListView", "User create error");
 const char *const UserEditError = QT_TRANSLATE_NOOP("PointListView", "User edit error");
+const char *const UserNotSent = QT_TRANSLATE_NOOP(
+    "PointListView", "The user was not sent: its key files could not be written");
 const char *const MaxUsers
     = QT_TRANSLATE_NOOP("PointListView", "The max number of users for this point type is equal to");
 const char *const PointTypeNotSupported

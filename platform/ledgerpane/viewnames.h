@@ -21,6 +21,7 @@ extern LEDGERPANE_EXPORT const char *const PointCreateError;
 extern LEDGERPANE_EXPORT const char *const PointEditError;
 extern LEDGERPANE_EXPORT const char *const UserCreateError;
 extern LEDGERPANE_EXPORT const char *const UserEditError;
+extern LEDGERPANE_EXPORT const char *const UserNotSent;
 extern LEDGERPANE_EXPORT const char *const MaxUsers;
 extern LEDGERPANE_EXPORT const char *const PointTypeNotSupported;
 

@@ -1,18 +1,20 @@
 #include "stallwick/core/core.h"
 
-#include "stallwick/core/storage/accountmanager.h"
+#include "stallwick/core/session/detachedwork.h"
+#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/session/session.h"
 #include "stallwick/core/signin/authorizationprocess.h"
-#include "stallwick/core/update/checkversion.h"
+#include "stallwick/core/signin/verificationcodeinputprocesscreater.h"
+#include "stallwick/core/storage/accountmanager.h"
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/ownerfiles.h"
-#include "stallwick/core/session/newmainwindow.h"
+#include "stallwick/core/storage/pendingkeys.h"
 #include "stallwick/core/storage/programidentity.h"
 #include "stallwick/core/storage/programlog.h"
-#include "stallwick/core/session/session.h"
 #include "stallwick/core/storage/settings.h"
+#include "stallwick/core/update/checkversion.h"
 #include "stallwick/core/windows/settingswindow.h"
 #include "stallwick/resources/resources.h"
-#include "stallwick/core/signin/verificationcodeinputprocesscreater.h"
 
 #include "client/clientconfig.h"
 #include "client/restclient.h"
@@ -89,6 +91,7 @@ Core::~Core()
 {
     qApp->removeEventFilter(this);
     delete session;
+    DetachedWork::finishAll();
     delete authorizationProcess;
     delete checkVersion;
     delete access;
@@ -243,8 +246,11 @@ void Core::startCheckVersionProcess()
     check->check();
 }
 
+// What earlier saves of new keys left behind is settled first: at the
+// program's start, and after a session that ended while it waited for one.
 void Core::startAuthorizationProcess()
 {
+    const QList<PendingKeys::KeptKey> kept = PendingKeys().recover();
     authorizationProcess = new AuthorizationProcess(access, createSettingsWindow());
     connect(authorizationProcess, &AuthorizationProcess::finished, this,
         &Core::onAuthorizationProcessFinished);
@@ -258,6 +264,38 @@ void Core::startAuthorizationProcess()
         authorizationProcess->setAccount(inRange ? accounts.at(active) : accounts.last());
     }
     authorizationProcess->start();
+    if (!kept.isEmpty())
+        authorizationProcess->showInfoLater(tr("New user keys kept"), keptKeysText(kept));
+}
+
+// Whose keys they are, where their files are, and what makes server and
+// files agree; plain text.
+QString Core::keptKeysText(const QList<PendingKeys::KeptKey> &kept)
+{
+    QStringList lines { tr("The program could not learn whether the server took these new user "
+                           "keys: the server may hold them, so their files are kept."),
+        QString() };
+    for (const PendingKeys::KeptKey &key : kept) {
+        const KeyPurpose &user = key.purpose;
+        const QString pointId = QString::number(user.pointId);
+        lines.append(user.isNewUser
+                ? tr("Point %1 \"%2\", new user %3 (%4):")
+                      .arg(pointId, user.pointTitle, user.userLogin, user.userName)
+                : tr("Point %1 \"%2\", user %3 (%4), new key:")
+                      .arg(pointId, user.pointTitle, user.userLogin, user.userName));
+        QStringList names;
+        for (const QString &file : key.files)
+            names.append(QFileInfo(file).fileName());
+        lines.append(
+            tr("folder: %1")
+                .arg(QDir::toNativeSeparators(QFileInfo(key.files.first()).absolutePath())));
+        lines.append(tr("files: %1").arg(names.join(QStringLiteral(", "))));
+        lines.append(QString());
+    }
+    lines.append(tr("Save each of these users again with \"Generate new keys\" so that the server "
+                    "and the files agree; a new user that its point does not list is to be created "
+                    "again."));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void Core::onAuthorizationProcessFinished()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stallwick/core/storage/pendingkeys.h"
 #include "stallwick/core/storage/proxysettings.h"
 
 #include <log4cxx/logger.h>
@@ -62,6 +63,7 @@ private:
     void onAddressSupportTested(RestClient *client, QObject *context, bool isSupported);
     void showLogout(const QString &text);
     void showNotRemembered();
+    static QString keptKeysText(const QList<PendingKeys::KeptKey> &kept);
 
     IAccess *access;
     IRepository *repository;

@@ -14,10 +14,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class IPointList;
 class IPointListView;
+struct KeyFilesWork;
+struct UserFilesWork;
 class IRepository;
 class IStagePoint;
 class IStageUser;
@@ -113,28 +116,32 @@ private:
     bool lookUpPointId(IPointList *emptyList);
     void endFirstLoad();
 
-    // The user road.
+    // The user road. Its files are written by a worker thread, one at a
+    // time: the key files right after the key is made, the key files' moves,
+    // the settings file and the QR image after the server's answer. The
+    // worker touches only the key manager and values read before it
+    // started; should the session go meanwhile, the worker finishes on its
+    // own, with the key manager, and nothing of the session is touched.
     void processUserBefore(IStageUser *user, const UserOptions &options, bool isNew);
     void startKeyWorker(IStageUser *user, bool isNew);
+    void startWorker(const std::function<void()> &work, const std::function<void()> &done);
     void endKeyWorker();
     void releaseKeyManager();
-    void saveUserKeys(IStageUser *user, bool isNew);
-    void failUserKeys();
+    void saveUserKeys(IStageUser *user, bool isNew, const KeyFilesWork &work);
+    void failUserKeys(const KeyFilesWork &work);
     void sendUser(IStageUser *user, bool isNew, bool result);
     void finishUserRequest(IStageUser *user, const Reply &reply, bool isNew);
     // Whether a failed create or update may have left the new key with the
     // server.
     bool serverMayHoldNewKey(const Reply &reply, bool isNew) const;
-    // Keeps the new key files apart; the paths they have now.
-    QStringList keepUnconfirmedKeys();
     // The failure's text, where the kept files are and what to do next.
     QString keptKeyText(const Reply &reply, bool isNew, const QStringList &kept) const;
-    // Files, result dialog and card hand-over; false when the session went
-    // away meanwhile.
-    bool processUserAfter(const Reply &reply);
-    bool writeUserFiles();
+    void writeUserFiles(IStageUser *user, bool isNew);
+    // The result dialog and the card hand-over once the files are written;
+    // false when the session went away meanwhile.
+    bool showUserFiles(const UserFilesWork &work);
     void handUserToCard();
-    void endUserRoad();
+    void endUserRoad(IStageUser *user, bool isNew, bool ok);
 
     PointTypeMap pointTypes;
     SignatureTypeMap signatureTypes;
@@ -152,7 +159,7 @@ private:
     QPointer<NewSmartCardWindow> smartCardWindow;
     IStageUser *pendingUser = nullptr;
     UserOptions options;
-    // Of the running user road, with the worker that generates its key; the
+    // Of the running user road, with the worker that writes its files; the
     // key manager goes on this thread, never while the worker runs.
     QPointer<KeyManager> keyManager;
     QThread *keyWorker = nullptr;

@@ -3,11 +3,15 @@
 
 #include "stallwick/core/session/session.h"
 
+#include "stallwick/core/session/detachedwork.h"
 #include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/filefailure.h"
 #include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/storage/ownerfiles.h"
 #include "stallwick/core/storage/pointfolder.h"
 #include "stallwick/core/storage/userconfig.h"
 #include "stallwick/core/storage/userfileslocation.h"
+#include "stallwick/core/storage/userfilevalues.h"
 #include "stallwick/core/storage/userqrcode.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
@@ -64,6 +68,53 @@ QString fileList(const QString &caption, const QStringList &paths)
 
 } // namespace
 
+// What the worker of the key files did; read once it has finished.
+struct KeyFilesWork
+{
+    bool saved = false;
+    FileFailure failure;
+    // Folders the road made for the files.
+    QStringList createdFolders;
+};
+
+// What the worker of the files after the server's answer did.
+struct UserFilesWork
+{
+    bool keysKept = false;
+    // The key files' final names that could not take their new file.
+    QStringList keysNotInPlace;
+    bool configAsked = false;
+    bool configWritten = false;
+    bool qrAsked = false;
+    bool qrWritten = false;
+    QString folder;
+    QString configPath;
+    QString qrPath;
+};
+
+namespace {
+
+// Runs on the worker: the user's folder, then one key in both encodings,
+// each pair whole under its waiting names, and the record that says the key
+// may go to the server.
+void writeKeyFiles(KeyManager &manager, const UserFilesLocation &location, KeyFilesWork &work)
+{
+    if (!manager.hasKey())
+        return;
+    int error = 0;
+    if (!location.createFolder(work.createdFolders, error)) {
+        work.failure = FileFailure(location.absolutePath(), error);
+        return;
+    }
+    work.saved = manager.saveKeys(location.privateKeyFilePath(), location.publicKeyFilePath(), 0)
+        && manager.saveKeys(location.privatePemFilePath(), location.publicPemFilePath(), 1)
+        && manager.recordSending();
+    if (!work.saved)
+        work.failure = manager.saveFailure();
+}
+
+} // namespace
+
 void Session::onLedgerpaneUserCreated(IStageUser *user, const UserOptions &options)
 {
     processUserBefore(user, options, true);
@@ -93,16 +144,9 @@ void Session::processUserBefore(IStageUser *user, const UserOptions &userOptions
         emit processUserBeforeFinished(true);
         return;
     }
-    if (!userLocation->createFolder()) {
-        // No dialog runs inside the view's signal.
-        QMetaObject::invokeMethod(this, &Session::failUserKeys, Qt::QueuedConnection);
-        return;
-    }
     startKeyWorker(user, isNew);
 }
 
-// The worker touches only the key manager. The keys are saved on the GUI
-// thread once the worker has finished, and only while the session exists.
 // The key manager is a child of the session: whatever way the session goes,
 // its key manager goes on the GUI thread.
 void Session::startKeyWorker(IStageUser *user, bool isNew)
@@ -110,15 +154,31 @@ void Session::startKeyWorker(IStageUser *user, bool isNew)
     const int kind = keyKind(user);
     releaseKeyManager();
     KeyManager *manager = new KeyManager(this);
+    IStagePoint *point = user->point();
+    manager->setPurpose(KeyPurpose::forUser(point->id()->value(), point->title()->value(),
+        user->login()->newValue(), user->name()->newValue(), isNew));
     keyManager = manager;
-    keyWorker = QThread::create([manager, kind] { manager->generateOnWorker(kind); });
+    const UserFilesLocation location = *userLocation;
+    const auto work = std::make_shared<KeyFilesWork>();
+    startWorker(
+        [manager, kind, location, work] {
+            manager->generateOnWorker(kind);
+            writeKeyFiles(*manager, location, *work);
+        },
+        [this, user, isNew, work] { saveUserKeys(user, isNew, *work); });
+}
+
+// done runs on the GUI thread once the worker has finished, and only while
+// the session exists and the worker is still the road's.
+void Session::startWorker(const std::function<void()> &work, const std::function<void()> &done)
+{
+    keyWorker = QThread::create(work);
     const QPointer<QThread> worker(keyWorker);
-    connect(keyWorker, &QThread::finished, this, [this, worker, user, isNew] {
-        // A worker already released (its road was ended) saves nothing.
-        if (!worker)
+    connect(keyWorker, &QThread::finished, this, [this, worker, done] {
+        if (!worker || worker != keyWorker)
             return;
         endKeyWorker();
-        saveUserKeys(user, isNew);
+        done();
     });
     keyWorker->start(QThread::InheritPriority);
 }
@@ -130,26 +190,29 @@ void Session::endKeyWorker()
     keyWorker = nullptr;
 }
 
-// A generation under way is given up and waited for, which takes moments:
-// nothing of it is saved or sent, and no key thread outlives the road.
+// A worker under way is not waited for: a generation gives up within
+// moments, files are finished; the worker takes the key manager along, and
+// both go on the GUI thread once it has ended.
 void Session::releaseKeyManager()
 {
     if (keyWorker) {
-        keyManager->stopGeneration();
-        endKeyWorker();
+        if (keyManager) {
+            keyManager->stopGeneration();
+            keyManager->setParent(keyWorker);
+        }
+        DetachedWork::hand(keyWorker);
+        keyWorker = nullptr;
+        keyManager = nullptr;
+        return;
     }
     delete keyManager;
 }
 
-// One key, saved as a key BLOB pair and as a PEM pair.
-void Session::saveUserKeys(IStageUser *user, bool isNew)
+// The key, saved as a key BLOB pair and as a PEM pair, goes with the user.
+void Session::saveUserKeys(IStageUser *user, bool isNew, const KeyFilesWork &work)
 {
-    const bool saved = keyManager->saveKeys(
-                           userLocation->privateKeyFilePath(), userLocation->publicKeyFilePath(), 0)
-        && keyManager->saveKeys(
-            userLocation->privatePemFilePath(), userLocation->publicPemFilePath(), 1);
-    if (!saved)
-        return failUserKeys();
+    if (!work.saved)
+        return failUserKeys(work);
     const QByteArray key = keyManager->publicKeyData(0);
     if (isNew)
         user->publicKey()->setValue(key);
@@ -158,28 +221,39 @@ void Session::saveUserKeys(IStageUser *user, bool isNew)
     emit processUserBeforeFinished(true);
 }
 
-void Session::failUserKeys()
+// Nothing was sent: the files written go, and so do the folders made for
+// them; the message names the file that failed and why.
+void Session::failUserKeys(const KeyFilesWork &work)
 {
     releaseKeyManager();
-    if (showInfo(tr("Error create a new keys"), tr("Can't write key to file"), true))
+    removeEmptyFolders(work.createdFolders);
+    QStringList lines { tr("Can't write key to file") };
+    if (!work.failure.isEmpty())
+        lines << QDir::toNativeSeparators(work.failure.path()) << work.failure.reason();
+    if (showInfo(tr("Error create a new keys"), lines.join(QLatin1Char('\n')), true))
         emit processUserBeforeFinished(false);
 }
 
+// From the moment the request goes out, the new key files stay whatever
+// becomes of the session, until the answer shows that the server did not
+// take the key.
 void Session::sendUser(IStageUser *user, bool isNew, bool result)
 {
-    if (result) {
-        if (isNew)
-            repository->createUser(user);
-        else
-            repository->updateUser(user);
+    if (!result) {
+        setWaitState(false);
+        releaseKeyManager();
+        pendingUser = nullptr;
+        userLocation.reset();
+        listView->onUserNotSent(user);
         return;
     }
-    setWaitState(false);
-    endUserRoad();
+    // Its record says so already, written with the key files.
+    if (keyManager)
+        keyManager->markSent();
     if (isNew)
-        listView->onUserCreated(user, false);
+        repository->createUser(user);
     else
-        listView->onUserUpdated(user, false);
+        repository->updateUser(user);
 }
 
 void Session::onRepositoryUserCreated(IStageUser *user, const Reply &reply)
@@ -194,37 +268,30 @@ void Session::onRepositoryUserUpdated(IStageUser *user, const Reply &reply)
 
 void Session::finishUserRequest(IStageUser *user, const Reply &reply, bool isNew)
 {
-    const QString title = isNew ? tr("Error create a user") : tr("Error update a user");
+    if (reply.isOk() && pendingUser)
+        return writeUserFiles(user, isNew);
     if (!reply.isOk()) {
-        const QString text = serverMayHoldNewKey(reply, isNew)
-            ? keptKeyText(reply, isNew, keepUnconfirmedKeys())
-            : reply.textError();
-        if (!showInfo(title, text, true))
+        const bool mayHold = serverMayHoldNewKey(reply, isNew);
+        if (keyManager && !mayHold)
+            keyManager->markNotTaken();
+        const QString text = mayHold ? keptKeyText(reply, isNew, keyManager->unconfirmedFiles())
+                                     : reply.textError();
+        if (!showInfo(isNew ? tr("Error create a user") : tr("Error update a user"), text, true))
             return;
+        // The operator knows where the files are; they stay there.
+        if (mayHold && keyManager)
+            keyManager->release();
     }
-    if (!processUserAfter(reply))
-        return;
-    if (isNew)
-        listView->onUserCreated(user, reply.isOk());
-    else
-        listView->onUserUpdated(user, reply.isOk());
+    setWaitState(false);
+    endUserRoad(user, isNew, reply.isOk());
 }
 
 // A create, or an update whose key request went out, that got no whole
 // answer may have left the new key with the server.
 bool Session::serverMayHoldNewKey(const Reply &reply, bool isNew) const
 {
-    return reply.isOutcomeUnknown() && keyManager && pendingUser
+    return reply.isOutcomeUnknown() && keyManager && keyManager->isSaved(0) && pendingUser
         && (isNew || keyRequestWentOut(pendingUser));
-}
-
-// The new key files go beside those of the key the server held before, under
-// names of their own, and stay whatever becomes of the road.
-QStringList Session::keepUnconfirmedKeys()
-{
-    const QStringList names = userLocation->unconfirmedKeyFilePaths();
-    return keyManager->keepAt(0, names.at(0), names.at(1))
-        + keyManager->keepAt(1, names.at(2), names.at(3));
 }
 
 // Where the kept files are, and how server and files come to agree.
@@ -249,50 +316,57 @@ QString Session::keptKeyText(const Reply &reply, bool isNew, const QStringList &
     return lines.join(QLatin1Char('\n'));
 }
 
-bool Session::processUserAfter(const Reply &reply)
+// The server took the user: on the worker the key files take their final
+// names, and the settings file and the QR image are written from the
+// stored values, read here; then the result is shown.
+void Session::writeUserFiles(IStageUser *user, bool isNew)
 {
-    setWaitState(false);
-    if (reply.isOk() && pendingUser) {
-        if (!writeUserFiles())
-            return false;
-        if (options.saveToSmartCard())
-            handUserToCard();
-    }
-    if (pendingUser) {
-        pendingUser->password()->setValue(QString());
-        pendingUser->publicKey()->setValue(QByteArray());
-    }
-    endUserRoad();
-    return true;
+    const UserFileValues values = UserFileValues::of(pendingUser);
+    const QByteArray privateKey = keyManager ? keyManager->privateKeyData(0) : QByteArray();
+    const UserFilesLocation location = *userLocation;
+    KeyManager *manager = keyManager;
+    const auto work = std::make_shared<UserFilesWork>();
+    work->keysKept = options.generateKey() && manager;
+    work->configAsked = options.createConfig();
+    work->qrAsked = options.createQrCode() && manager;
+    work->folder = location.absolutePath();
+    work->configPath = location.configFilePath();
+    work->qrPath = location.qrCodeFilePath();
+    startWorker(
+        [manager, values, privateKey, location, work] {
+            if (work->keysKept)
+                work->keysNotInPlace = manager->commit();
+            if (work->configAsked)
+                work->configWritten = writeUserConfig(values, location.publicKeyFileName(),
+                    location.privateKeyFileName(), location.configFilePath());
+            if (work->qrAsked)
+                work->qrWritten = writeUserQrCode(values, privateKey, location.qrCodeFilePath());
+        },
+        [this, user, isNew, work] {
+            setWaitState(false);
+            if (!showUserFiles(*work))
+                return;
+            if (options.saveToSmartCard())
+                handUserToCard();
+            endUserRoad(user, isNew, true);
+        });
 }
 
-// The settings file and the QR image as asked, the key files kept, and the
-// result shown; false when the session went away during the dialog.
-bool Session::writeUserFiles()
+// The folder of the files written, and those that could not be; false when
+// the session went away during the dialog.
+bool Session::showUserFiles(const UserFilesWork &work)
 {
-    QStringList failed;
-    bool written = false;
-    const auto note = [&failed, &written](bool ok, const QString &path) {
-        written = written || ok;
-        if (!ok)
-            failed.append(path);
-    };
-    if (options.createConfig())
-        note(writeUserConfig(pendingUser, userLocation->publicKeyFileName(),
-                 userLocation->privateKeyFileName(), userLocation->configFilePath()),
-            userLocation->configFilePath());
-    if (options.createQrCode() && keyManager)
-        note(writeUserQrCode(
-                 pendingUser, keyManager->privateKeyData(0), userLocation->qrCodeFilePath()),
-            userLocation->qrCodeFilePath());
-    const bool keysKept = options.generateKey() && keyManager;
-    if (keysKept)
-        keyManager->commit();
-    if (!keysKept && !written && failed.isEmpty())
+    QStringList failed = work.keysNotInPlace;
+    if (work.configAsked && !work.configWritten)
+        failed.append(work.configPath);
+    if (work.qrAsked && !work.qrWritten)
+        failed.append(work.qrPath);
+    const bool written = work.configWritten || work.qrWritten;
+    if (!work.keysKept && !written && failed.isEmpty())
         return true;
     QString text;
-    if (keysKept || written)
-        text = folderLink(tr("Files for this user saved to folder"), *userLocation);
+    if (work.keysKept || written)
+        text = folderLink(tr("Files for this user saved to folder"), QDir(work.folder));
     if (!failed.isEmpty())
         text += fileList(tr("These files could not be written:"), failed);
     return showInfo(tr("Save user info"), text, !failed.isEmpty(), Qt::RichText);
@@ -307,9 +381,19 @@ void Session::handUserToCard()
     setCurrentCentralWidget(smartCardWindow);
 }
 
-void Session::endUserRoad()
+// The password and key leave the stage user once the road reached the
+// server; the view hears the result last.
+void Session::endUserRoad(IStageUser *user, bool isNew, bool ok)
 {
+    if (pendingUser) {
+        pendingUser->password()->setValue(QString());
+        pendingUser->publicKey()->setValue(QByteArray());
+    }
     releaseKeyManager();
     pendingUser = nullptr;
     userLocation.reset();
+    if (isNew)
+        listView->onUserCreated(user, ok);
+    else
+        listView->onUserUpdated(user, ok);
 }

@@ -1,10 +1,12 @@
 #include "stallwick/core/signin/authorizationprocess.h"
 
-#include "stallwick/core/storage/datafolder.h"
-#include "stallwick/core/storage/keymanager.h"
-#include "stallwick/core/storage/sameoperator.h"
 #include "stallwick/core/signin/keyfiledialog.h"
 #include "stallwick/core/signin/newloginwindow.h"
+#include "stallwick/core/storage/datafolder.h"
+#include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/storage/pendingkeyrecord.h"
+#include "stallwick/core/storage/pendingkeys.h"
+#include "stallwick/core/storage/sameoperator.h"
 #include "stallwick/core/windows/settingswindow.h"
 
 #include "client/iaccess.h"
@@ -133,6 +135,12 @@ void AuthorizationProcess::showInfo(const QString &title, const QString &text, b
     runDialog(NewDialogWidget::message(title, text, isError, Qt::PlainText));
 }
 
+void AuthorizationProcess::showInfoLater(const QString &title, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this, [this, title, text] { showInfo(title, text, true); }, Qt::QueuedConnection);
+}
+
 // The question names a file and a remembered sign-in: plain text. True for
 // "Replace"; the left button, the close button and Esc keep the file.
 bool AuthorizationProcess::askToReplace(const QString &question)
@@ -178,6 +186,7 @@ void AuthorizationProcess::backToLogin()
 {
     stage = Stage::Editing;
     keyCheckPending = false;
+    settlingAtSignIn = false;
     loginWindow->setWaitStateEnabled(false);
     showWidget(loginWindow);
 }
@@ -212,7 +221,50 @@ void AuthorizationProcess::onAccessConnected(const Reply &reply)
         stage = Stage::Editing;
         loginWindow->setWaitStateEnabled(false);
         showInfo(tr("Authentication error"), reply.textError(), true);
-    } else if (mode == 0) {
+    } else if (!settleOpenKey()) {
+        goOnAfterSettling();
+    }
+}
+
+// A new key of this operator whose upload got no whole answer, in this
+// process or in an earlier run of the program, is settled first, with one
+// read signed by it: the sign-in must sign with the key the server holds.
+// Only "Create new key" after a lost answer in this process sends the same
+// key again instead, and its answer settles it.
+bool AuthorizationProcess::settleOpenKey()
+{
+    const Account signer = account();
+    const bool ownOpenKey = renewalUnsettled && isSameOperator(renewalAccount, signer);
+    if (ownOpenKey && mode == 1 && keyManager->hasKey())
+        return false;
+    if (!ownOpenKey && !takeKeyLeftBehind())
+        return false;
+    settlingAtSignIn = true;
+    checkServerKey();
+    return true;
+}
+
+// The journal's record of this operator's upload left open by an earlier
+// run becomes the key manager of this process.
+bool AuthorizationProcess::takeKeyLeftBehind()
+{
+    const Account signer = account();
+    std::unique_ptr<PendingKeyRecord> record
+        = PendingKeys().takeOperatorKey(signer.number(), signer.login());
+    if (!record)
+        return false;
+    delete keyManager;
+    keyManager = new KeyManager(std::move(record));
+    const QString privatePath = keyManager->privateKeyPath(OperatorKeyKind);
+    keyBasePath = privatePath.left(privatePath.size() - int(qstrlen(".private.key")));
+    renewalAccount = signer;
+    renewalUnsettled = true;
+    return true;
+}
+
+void AuthorizationProcess::goOnAfterSettling()
+{
+    if (mode == 0) {
         stage = Stage::Finished;
         emit finished();
     } else {
@@ -236,10 +288,17 @@ void AuthorizationProcess::renewKey()
         }
         if (!saveKey()) {
             keyBasePath.clear();
-            showInfo(tr("Error create a new keys"), tr("Can't write key to file"), true);
+            showFileFailure();
             backToLogin();
             return;
         }
+    }
+    // Sent once the record says so: whatever becomes of this process, the
+    // new key's files stay until the server's answer is known.
+    if (!keyManager->markSent()) {
+        showFileFailure();
+        backToLogin();
+        return;
     }
     access->updatePublicKey(keyManager->publicKeyData(OperatorKeyKind));
 }
@@ -294,8 +353,20 @@ bool AuthorizationProcess::mayReplaceKeyFiles(const QString &basePath)
 
 bool AuthorizationProcess::saveKey()
 {
+    keyManager->setPurpose(
+        KeyPurpose::forOperator(renewalAccount.number(), renewalAccount.login()));
     return keyManager->saveKeys(keyBasePath + QStringLiteral(".private.key"),
         keyBasePath + QStringLiteral(".public.key"), OperatorKeyKind);
+}
+
+// The file that could not be written, and why; nothing was sent.
+void AuthorizationProcess::showFileFailure()
+{
+    const FileFailure failure = keyManager->saveFailure();
+    QStringList lines { tr("Can't write key to file") };
+    if (!failure.isEmpty())
+        lines << QDir::toNativeSeparators(failure.path()) << failure.reason();
+    showInfo(tr("Error create a new keys"), lines.join(QLatin1Char('\n')), true);
 }
 
 void AuthorizationProcess::onAccessKeyUpdated(const Reply &reply)
@@ -310,7 +381,7 @@ void AuthorizationProcess::onAccessKeyUpdated(const Reply &reply)
     // A refusal after an answer that was lost leaves open which key the
     // server took then.
     if (renewalUnsettled)
-        return reportBothKeysKept();
+        return reportBothKeysKept(uploadError);
     putOldKeyBack();
 }
 
@@ -319,10 +390,9 @@ void AuthorizationProcess::onAccessKeyUpdated(const Reply &reply)
 // key asks it.
 void AuthorizationProcess::checkServerKey()
 {
-    keyManager->keepFiles(OperatorKeyKind);
     renewalUnsettled = true;
     keyCheckPending = true;
-    access->checkPrivateKey(keyManager->privateKeyPath(OperatorKeyKind));
+    access->checkPrivateKey(keyManager->unconfirmedPrivateKeyPath(OperatorKeyKind));
 }
 
 void AuthorizationProcess::onAccessKeyChecked(const Reply &reply)
@@ -333,55 +403,91 @@ void AuthorizationProcess::onAccessKeyChecked(const Reply &reply)
     if (reply.isOk())
         keepNewKey();
     else if (reply.isOutcomeUnknown())
-        reportBothKeysKept();
+        reportBothKeysKept(settlingAtSignIn ? reply.textError() : uploadError);
     else
         putOldKeyBack();
 }
 
+// The server holds the new key: its files take the names chosen for them,
+// replacing the key before it, and the sign-in signs with it.
 void AuthorizationProcess::keepNewKey()
 {
-    loginWindow->setKeyPath(keyManager->privateKeyPath(OperatorKeyKind));
-    keyManager->commit();
+    const QString privatePath = keyManager->privateKeyPath(OperatorKeyKind);
+    const QString waitingPath = keyManager->unconfirmedPrivateKeyPath(OperatorKeyKind);
+    const bool inPlace = keyManager->commit().isEmpty();
     renewalUnsettled = false;
+    loginWindow->setKeyPath(inPlace ? privatePath : waitingPath);
+    if (!inPlace)
+        showInfo(tr("Error create a new keys"),
+            tr("The server holds the new key, but it could not be moved to the file %1: it is "
+               "in the file %2.")
+                .arg(QDir::toNativeSeparators(privatePath), QDir::toNativeSeparators(waitingPath)),
+            true);
+    else if (settlingAtSignIn)
+        showInfo(tr("Operator key"),
+            tr("The server holds the new key of an earlier \"Create new key\" whose answer was "
+               "lost. It is now in the file %1 and signs the requests; the key before it is no "
+               "longer the server's.")
+                .arg(QDir::toNativeSeparators(privatePath)),
+            false);
+    settlingAtSignIn = false;
     stage = Stage::Finished;
     emit finished();
 }
 
-// The server kept the old key: its files come back at once, so that a plain
-// sign-in meanwhile signs with the key the server knows.
+// The server kept the old key, whose files were never touched: the new
+// key's files go.
 void AuthorizationProcess::putOldKeyBack()
 {
+    const QStringList removed = keyManager->unconfirmedFiles();
+    keyManager->markNotTaken();
     keyManager->removeFiles(OperatorKeyKind);
     renewalUnsettled = false;
-    showInfo(tr("Error create a new keys"), uploadError, true);
-    backToLogin();
+    if (!settlingAtSignIn) {
+        showInfo(tr("Error create a new keys"), uploadError, true);
+        backToLogin();
+        return;
+    }
+    settlingAtSignIn = false;
+    QStringList names;
+    for (const QString &path : removed)
+        names.append(QDir::toNativeSeparators(path));
+    showInfo(tr("Operator key"),
+        tr("The server kept the key from before an earlier \"Create new key\" whose answer was "
+           "lost. The new key of that attempt is removed: %1.")
+            .arg(names.join(QStringLiteral(", "))),
+        false);
+    goOnAfterSettling();
 }
 
 // Both keys stay, each in a file the message names; the key manager keeps
-// the new one, so the next renewal sends it again and its answer settles it.
-void AuthorizationProcess::reportBothKeysKept()
+// the new one, so the next renewal sends it again, or the next sign-in asks
+// the server again, and the answer settles it.
+void AuthorizationProcess::reportBothKeysKept(const QString &error)
 {
-    const QString newKey = keyManager->privateKeyPath(OperatorKeyKind);
-    QStringList lines { uploadError, QString(),
+    settlingAtSignIn = false;
+    const QString newKey = keyManager->unconfirmedPrivateKeyPath(OperatorKeyKind);
+    QStringList lines { error, QString(),
         tr("The server's answer was lost, and the server could not be asked which key it holds "
            "now. No key file is removed:"),
         tr("new key: %1").arg(QDir::toNativeSeparators(newKey)) };
-    const QString oldKey = previousKeyPath(newKey);
+    const QString oldKey = previousKeyPath();
     if (!oldKey.isEmpty())
         lines.append(tr("previous key: %1").arg(QDir::toNativeSeparators(oldKey)));
-    lines.append(tr("Use \"Create new key\" again: the same new key is sent, and the server's "
-                    "answer settles which key stays."));
+    lines.append(tr("Use \"Create new key\" again: the server is asked again with the same new "
+                    "key, and its answer settles which key stays."));
     showInfo(tr("Error create a new keys"), lines.join(QLatin1Char('\n')), true);
     backToLogin();
 }
 
-// The file of the key the operator signed with before: where the new key
-// took its place, the file set aside for it; empty when there is none.
-QString AuthorizationProcess::previousKeyPath(const QString &newKeyPath) const
+// The file of the key the operator signed with before: the one the new key
+// is to replace, else the one the sign-in named; empty when there is none.
+QString AuthorizationProcess::previousKeyPath() const
 {
+    const QString replaced = keyManager->privateKeyPath(OperatorKeyKind);
+    if (QFileInfo::exists(replaced))
+        return replaced;
     const QString signedWith = renewalAccount.keyPath();
-    if (isSameFile(signedWith, newKeyPath))
-        return keyManager->replacedFilePath(newKeyPath);
     return QFileInfo::exists(signedWith) ? signedWith : QString();
 }
 

@@ -35,6 +35,9 @@ public:
 
     // Hides the current window while the message is shown.
     void showInfo(const QString &title, const QString &text, bool isError);
+    // An error message once the event loop runs again, over the window shown
+    // then.
+    void showInfoLater(const QString &title, const QString &text);
     // Shows widget in place of the current window, at its position.
     void showWidget(QWidget *widget);
     void backToLogin();
@@ -63,6 +66,8 @@ private slots:
 
 private:
     void signIn(int signInMode);
+    bool settleOpenKey();
+    bool takeKeyLeftBehind();
     void renewKey();
     void startRenewalFor(const Account &renewer);
     QString chooseKeyBasePath();
@@ -70,11 +75,14 @@ private:
     bool askToReplace(const QString &question);
     int runDialog(NewDialogWidget *dialog);
     bool saveKey();
+    void showFileFailure();
     void checkServerKey();
     void keepNewKey();
     void putOldKeyBack();
-    void reportBothKeysKept();
-    QString previousKeyPath(const QString &newKeyPath) const;
+    void reportBothKeysKept(const QString &error);
+    // After a key was settled at a sign-in: the sign-in goes on as asked.
+    void goOnAfterSettling();
+    QString previousKeyPath() const;
 
     IAccess *access = nullptr;
     int mode = 0;
@@ -100,6 +108,8 @@ private:
     bool renewalUnsettled = false;
     // A read signed with the new key asks the server which key it holds.
     bool keyCheckPending = false;
+    // That read settles a key at a sign-in rather than right after its upload.
+    bool settlingAtSignIn = false;
     // The error text of the latest failed upload.
     QString uploadError;
 };

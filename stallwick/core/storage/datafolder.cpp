@@ -37,6 +37,11 @@ QString DataFolder::keysFolderPath() const
     return absoluteFilePath(QStringLiteral("keys"));
 }
 
+QString DataFolder::pendingKeysFolderPath() const
+{
+    return absoluteFilePath(QStringLiteral("pendingkeys"));
+}
+
 // The default base name of the operator's key files: "agent_" and the login in
 // the "keys" subfolder, or in the data folder itself while "keys" is missing.
 QString DataFolder::agentKeyBasePath(const QString &login) const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "stallwick/core/storage/filefailure.h"
+#include "stallwick/core/storage/keyfilepair.h"
+#include "stallwick/core/storage/keypurpose.h"
+
 #include <QMap>
 #include <QObject>
-#include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,12 +16,23 @@ class GenerationStop;
 class RsaKey;
 }
 
+class PendingKeyRecord;
+
 // Holds one RSA key pair while it is made, handed out and saved, per kind:
 // kind 1 is a 4096-bit key in PEM files, every other kind a 1024-bit key in
-// key BLOB files. The saved files stay only after commit(); a key manager
-// destroyed without a commit removes the files it wrote and puts back the
-// files they had replaced, unless they were kept (keepFiles, keepAt) for a
-// save whose fate the server left open.
+// key BLOB files.
+//
+// The files a key replaces are never touched before the server holds the new
+// key: saveKeys() writes both halves whole beside the final names, under
+// names with a mark (".unconfirmed", or ".unconfirmed2" and on where those
+// are taken; all kinds of one key manager share it), and commit() moves them
+// over the final names. Until then a record in the journal of keys in flight
+// (PendingKeys) says whose key it is, where its files wait and how far the
+// save has come, so that a save cut short by a crash is settled at the next
+// start. A key manager that goes without a commit removes its waiting files,
+// unless its key was sent (markSent): those stay, with the record, whatever
+// becomes of the owner, until the server's answer to that very request shows
+// it did not take the key (markNotTaken).
 //
 // One thread uses a key manager at a time; only stopGeneration() may come from
 // another thread while generate() runs.
@@ -29,6 +42,10 @@ class KeyManager : public QObject
 
 public:
     explicit KeyManager(QObject *parent = nullptr);
+    // The key files of a save left behind with its outcome open, taken over
+    // for the server to settle: no key is held, the files wait as recorded,
+    // and the key counts as sent.
+    explicit KeyManager(std::unique_ptr<PendingKeyRecord> record, QObject *parent = nullptr);
     ~KeyManager() override;
 
     void generate(int kind);
@@ -42,38 +59,59 @@ public:
     bool isSaved(int kind) const;
     QByteArray privateKeyData(int kind) const;
     QByteArray publicKeyData(int kind) const;
+    // The names the key files of kind take once the server holds the key.
     QString privateKeyPath(int kind) const;
     QString publicKeyPath(int kind) const;
+    // Where they wait until then.
+    QString unconfirmedPrivateKeyPath(int kind) const;
+    QString unconfirmedPublicKeyPath(int kind) const;
+    // Every waiting file, kind by kind, private half first.
+    QStringList unconfirmedFiles() const;
+
+    // Whose key it is, for the record; set before the first save.
+    void setPurpose(const KeyPurpose &purpose);
     bool saveKeys(const QString &privatePath, const QString &publicPath, int kind);
+    // Why the last save failed: the file and the system's reason; empty when
+    // no file was at fault (no key held, the kind saved already).
+    FileFailure saveFailure() const;
+
+    // The record says from now on that the key may reach the server; may
+    // run on a worker thread ahead of markSent(). False, with saveFailure()
+    // set, when the record cannot be written: the key must not be sent then.
+    bool recordSending();
+    // Just before the request that carries the key goes out: recordSending()
+    // if that has not run, and from now on the waiting files stay whatever
+    // becomes of this key manager.
+    bool markSent();
+    bool isSent() const;
+    // The server's answer to the request showed that it did not take the
+    // key: the waiting files may go again.
+    void markNotTaken();
+
+    // The waiting files of kind go, unless the key was sent.
     void removeFiles(int kind);
-    // The saved files of kind, and the files they replaced, stay on disk
-    // whatever follows until commit() or removeFiles() settles them: a
-    // destruction removes none of them.
-    void keepFiles(int kind);
-    // Where the file that the save of path replaced is kept until the commit;
-    // empty when the save replaced none.
-    QString replacedFilePath(const QString &path) const;
-    // Moves the saved files of kind to privatePath and publicPath, where
-    // nothing may be yet, puts back the files they had replaced, and forgets
-    // them all, so that nothing here removes them. The paths the two files
-    // have now: one that could not be moved stays where it was saved, and
-    // what it replaced stays where it was set aside.
-    QStringList keepAt(int kind, const QString &privatePath, const QString &publicPath);
-    void commit();
+    // The server holds the key: the waiting files take their final names,
+    // replacing the files there, and the files of earlier keys that waited
+    // beside those names go. The final names that could not take their file;
+    // their files still wait, and the next start puts them in place.
+    QStringList commit();
     bool isCommitted() const;
+    // The operator has been told where the waiting files are: they stay
+    // there, and their record goes.
+    void release();
 
 private:
-    bool writeKeyFile(const QString &path, bool isPublic, int kind);
-    void removeKeyFile(const QString &path);
-    QString moveSavedFile(const QString &path, const QString &target);
+    bool openRecord();
+    bool writeKeyFile(const QString &path, const QByteArray &bytes, bool isPublic);
+    void forgetKind(int kind);
 
     Keysmith::RsaKey *key = nullptr;
     const std::unique_ptr<Keysmith::GenerationStop> generationStop;
     bool committed = false;
-    QMap<int, QPair<QString, QString>> files;
-    // The kinds whose files stay whatever follows.
-    QSet<int> keptKinds;
-    // Key files that a save replaced, by the path written in their place, and
-    // where they are kept until the commit.
-    QMap<QString, QString> replacedFiles;
+    bool sent = false;
+    KeyPurpose keyPurpose;
+    QString mark;
+    QMap<int, KeyFilePair> files;
+    std::unique_ptr<PendingKeyRecord> record;
+    FileFailure failure;
 };

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,15 +37,52 @@ bool writeOwnerOnlyFile(const QString &path, const QByteArray &data)
     return Keysmith::writeWholeFile(path, data, Keysmith::FileAccess::OwnerOnly);
 }
 
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &data, int &error)
+{
+    return Keysmith::writeWholeFile(path, data, Keysmith::FileAccess::OwnerOnly, error);
+}
+
 bool makeOwnerOnlyPath(const QString &folder)
+{
+    QStringList created;
+    int error = 0;
+    return makeOwnerOnlyPath(folder, created, error);
+}
+
+bool makeOwnerOnlyPath(const QString &folder, QStringList &created, int &error)
 {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (QFileInfo(clean).isDir())
         return true;
     const int slash = clean.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makeOwnerOnlyPath(clean.left(slash)))
+    if (slash > 0 && !makeOwnerOnlyPath(clean.left(slash), created, error))
         return false;
-    return ::mkdir(QFile::encodeName(clean).constData(), 0700) == 0 || QFileInfo(clean).isDir();
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) == 0) {
+        created.append(clean);
+        return true;
+    }
+    if (QFileInfo(clean).isDir())
+        return true;
+    // A file where a folder of the path should be.
+    error = errno == EEXIST ? ENOTDIR : errno;
+    return false;
+}
+
+void removeEmptyFolders(const QStringList &folders)
+{
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        ::rmdir(QFile::encodeName(*folder).constData());
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int descriptor
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    ::close(descriptor);
+    return synced;
 }
 
 bool restrictToOwner(const QString &path)

@@ -5,8 +5,7 @@
 #include "stallwick/core/storage/pathnames.h"
 #include "stallwick/core/storage/settingsfile.h"
 #include "stallwick/core/storage/typenames.h"
-
-#include "client/istageuser.h"
+#include "stallwick/core/storage/userfilevalues.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -15,25 +14,25 @@ const char UserConfigCodec[] = "Windows-1251";
 
 namespace {
 
-void writePointGroup(QSettings &file, IStagePoint *point)
+void writePointGroup(QSettings &file, const UserFileValues &user)
 {
     file.beginGroup(QStringLiteral("point"));
-    file.setValue(QStringLiteral("id"), point->id()->value());
-    file.setValue(QStringLiteral("name"), withoutControlCharacters(point->title()->value()));
-    file.setValue(QStringLiteral("type"), pointTypeName(point->type()->value()));
-    file.setValue(QStringLiteral("address"),
-        withoutControlCharacters(userConfigAddress(point->address()->value())));
+    file.setValue(QStringLiteral("id"), user.pointId);
+    file.setValue(QStringLiteral("name"), withoutControlCharacters(user.pointTitle));
+    file.setValue(QStringLiteral("type"), pointTypeName(user.pointType));
+    file.setValue(
+        QStringLiteral("address"), withoutControlCharacters(userConfigAddress(user.address)));
     file.endGroup();
 }
 
-void writeUserGroup(QSettings &file, IStageUser *user, const QString &publicKeyFileName,
+void writeUserGroup(QSettings &file, const UserFileValues &user, const QString &publicKeyFileName,
     const QString &privateKeyFileName)
 {
     file.beginGroup(QStringLiteral("user"));
-    file.setValue(QStringLiteral("name"), withoutControlCharacters(user->name()->value()));
-    file.setValue(QStringLiteral("authType"), signatureTypeName(user->signatureType()->value()));
-    file.setValue(QStringLiteral("login"), user->login()->value());
-    file.setValue(QStringLiteral("password"), user->password()->value());
+    file.setValue(QStringLiteral("name"), withoutControlCharacters(user.name));
+    file.setValue(QStringLiteral("authType"), signatureTypeName(user.signatureType));
+    file.setValue(QStringLiteral("login"), user.login);
+    file.setValue(QStringLiteral("password"), user.password);
     file.setValue(QStringLiteral("keyPrivate"), privateKeyFileName);
     file.setValue(QStringLiteral("keyPublic"), publicKeyFileName);
     file.endGroup();
@@ -51,10 +50,17 @@ QString userConfigAddress(const AddressRecord &address)
 bool writeUserConfig(IStageUser *user, const QString &publicKeyFileName,
     const QString &privateKeyFileName, const QString &configFilePath)
 {
-    if (!user || !user->point() || !isInsideFolder(configFilePath, DataFolder().keysFolderPath()))
+    return writeUserConfig(
+        UserFileValues::of(user), publicKeyFileName, privateKeyFileName, configFilePath);
+}
+
+bool writeUserConfig(const UserFileValues &user, const QString &publicKeyFileName,
+    const QString &privateKeyFileName, const QString &configFilePath)
+{
+    if (!user.isValid() || !isInsideFolder(configFilePath, DataFolder().keysFolderPath()))
         return false;
     return updateSettingsFile(configFilePath, UserConfigCodec, [&](QSettings &file) {
-        writePointGroup(file, user->point());
+        writePointGroup(file, user);
         writeUserGroup(file, user, publicKeyFileName, privateKeyFileName);
     });
 }

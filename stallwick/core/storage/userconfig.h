@@ -4,6 +4,7 @@
 
 class IStageUser;
 struct AddressRecord;
+struct UserFileValues;
 
 // The code page of "settings.ini", the one the point's software reads it in.
 extern const char UserConfigCodec[];
@@ -21,4 +22,7 @@ QString userConfigAddress(const AddressRecord &address);
 // disk holds it all; false when it could not be written whole, with a file
 // written before kept as it was.
 bool writeUserConfig(IStageUser *user, const QString &publicKeyFileName,
+    const QString &privateKeyFileName, const QString &configFilePath);
+// The same from values read before; it may run on any thread.
+bool writeUserConfig(const UserFileValues &user, const QString &publicKeyFileName,
     const QString &privateKeyFileName, const QString &configFilePath);

@@ -5,7 +5,7 @@
 #include "stallwick/core/storage/pathnames.h"
 #include "stallwick/core/storage/pointfolder.h"
 
-#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -89,28 +89,18 @@ QString UserFilesLocation::configFilePath() const
     return absoluteFilePath(configFileName());
 }
 
-QStringList UserFilesLocation::unconfirmedKeyFilePaths() const
-{
-    const auto pathsFor = [this](const QString &mark) {
-        QStringList paths;
-        for (const QString &ending :
-            { PrivateKeyEnding, PublicKeyEnding, PrivatePemEnding, PublicPemEnding })
-            paths.append(absoluteFilePath(baseName() + mark + ending));
-        return paths;
-    };
-    const auto taken = [](const QStringList &paths) {
-        return std::any_of(paths.cbegin(), paths.cend(), existsOrLinks);
-    };
-    const QString mark = QStringLiteral(".unconfirmed");
-    QStringList paths = pathsFor(mark);
-    for (int n = 2; taken(paths); ++n)
-        paths = pathsFor(mark + QString::number(n));
-    return paths;
-}
-
 bool UserFilesLocation::createFolder() const
 {
-    if (!isInsideFolder(absolutePath(), DataFolder().keysFolderPath()))
+    QStringList created;
+    int error = 0;
+    return createFolder(created, error);
+}
+
+bool UserFilesLocation::createFolder(QStringList &created, int &error) const
+{
+    if (!isInsideFolder(absolutePath(), DataFolder().keysFolderPath())) {
+        error = EPERM;
         return false;
-    return makeOwnerOnlyPath(absolutePath());
+    }
+    return makeOwnerOnlyPath(absolutePath(), created, error);
 }

@@ -27,16 +27,14 @@ public:
     QString qrCodeFilePath() const;
     QString configFileName() const;
     QString configFilePath() const;
-    // Names in the folder for the key files of a key that the server may or
-    // may not hold: the base name, ".unconfirmed" (".unconfirmed2" and on
-    // while those are taken) and the key file endings, for the private and
-    // public key BLOB and the private and public PEM, in that order. None of
-    // the four exists yet.
-    QStringList unconfirmedKeyFilePaths() const;
 
     // Creates the folder and its missing parents owner-only; refuses a folder
     // that would lie outside the data folder's "keys" folder.
     bool createFolder() const;
+    // The same; the folders it made are appended to created, the outermost
+    // first, and error holds the system's error number when it fails (EPERM
+    // for a folder outside the "keys" folder).
+    bool createFolder(QStringList &created, int &error) const;
 
 private:
     QString login;

@@ -2,8 +2,7 @@
 
 #include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/ownerfiles.h"
-
-#include "client/istageuser.h"
+#include "stallwick/core/storage/userfilevalues.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -79,10 +78,14 @@ QByteArray userQrPayload(const QString &login, int pointId, const QByteArray &pr
 
 bool writeUserQrCode(IStageUser *user, const QByteArray &privateKey, const QString &path)
 {
-    if (!user || !user->point() || !isInsideFolder(path, DataFolder().keysFolderPath()))
+    return writeUserQrCode(UserFileValues::of(user), privateKey, path);
+}
+
+bool writeUserQrCode(const UserFileValues &user, const QByteArray &privateKey, const QString &path)
+{
+    if (!user.isValid() || !isInsideFolder(path, DataFolder().keysFolderPath()))
         return false;
-    const QByteArray payload
-        = userQrPayload(user->login()->value(), user->point()->id()->value(), privateKey);
+    const QByteArray payload = userQrPayload(user.login, user.pointId, privateKey);
     if (payload.isEmpty())
         return false;
     QrCode code(QRcode_encodeData(payload.size(),

@@ -4,6 +4,7 @@
 #include <QString>
 
 class IStageUser;
+struct UserFileValues;
 
 // The content of a user's QR image: version 1, the login (ISO-8859-1), the
 // point id and the private key BLOB, with big-endian lengths. Empty when a
@@ -16,3 +17,5 @@ QByteArray userQrPayload(const QString &login, int pointId, const QByteArray &pr
 // does not fit a QR code (any 4096-bit key) or the image could not be written;
 // refuses a path outside the data folder's "keys" folder.
 bool writeUserQrCode(IStageUser *user, const QByteArray &privateKey, const QString &path);
+// The same from values read before; it may run on any thread.
+bool writeUserQrCode(const UserFileValues &user, const QByteArray &privateKey, const QString &path);

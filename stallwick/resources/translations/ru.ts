@@ -67,12 +67,28 @@
         <translation>Файл ключа другого оператора</translation>
     </message>
     <message>
+        <source>Operator key</source>
+        <translation>Ключ оператора</translation>
+    </message>
+    <message>
         <source>Replace</source>
         <translation>Заменить</translation>
     </message>
     <message>
         <source>Save private key</source>
         <translation>Сохранение закрытого ключа</translation>
+    </message>
+    <message>
+        <source>The server holds the new key of an earlier &quot;Create new key&quot; whose answer was lost. It is now in the file %1 and signs the requests; the key before it is no longer the server&apos;s.</source>
+        <translation>Сервер принял новый ключ, созданный ранее кнопкой «Создать новый ключ», ответ на которую был потерян. Теперь он в файле %1 и подписывает запросы; прежний ключ сервер больше не принимает.</translation>
+    </message>
+    <message>
+        <source>The server holds the new key, but it could not be moved to the file %1: it is in the file %2.</source>
+        <translation>Сервер принял новый ключ, но переместить его в файл %1 не удалось: он находится в файле %2.</translation>
+    </message>
+    <message>
+        <source>The server kept the key from before an earlier &quot;Create new key&quot; whose answer was lost. The new key of that attempt is removed: %1.</source>
+        <translation>Сервер оставил ключ, который был до «Создать новый ключ» с потерянным ответом. Новый ключ той попытки удалён: %1.</translation>
     </message>
     <message>
         <source>The server&apos;s answer was lost, and the server could not be asked which key it holds now. No key file is removed:</source>
@@ -83,8 +99,8 @@
         <translation>В файле %1 хранится ключ запомненного оператора %2 агента %3. Заменить его новым ключом?</translation>
     </message>
     <message>
-        <source>Use &quot;Create new key&quot; again: the same new key is sent, and the server&apos;s answer settles which key stays.</source>
-        <translation>Нажмите «Создать новый ключ» ещё раз: будет отправлен тот же новый ключ, и ответ сервера решит, какой ключ останется.</translation>
+        <source>Use &quot;Create new key&quot; again: the server is asked again with the same new key, and its answer settles which key stays.</source>
+        <translation>Нажмите «Создать новый ключ» ещё раз: сервер будет снова спрошен о том же новом ключе, и его ответ решит, какой ключ останется.</translation>
     </message>
     <message>
         <source>new key: %1</source>
@@ -184,12 +200,40 @@
         <translation>Завершение сеанса</translation>
     </message>
     <message>
+        <source>New user keys kept</source>
+        <translation>Новые ключи пользователей сохранены</translation>
+    </message>
+    <message>
+        <source>Point %1 &quot;%2&quot;, new user %3 (%4):</source>
+        <translation>Точка %1 «%2», новый пользователь %3 (%4):</translation>
+    </message>
+    <message>
+        <source>Point %1 &quot;%2&quot;, user %3 (%4), new key:</source>
+        <translation>Точка %1 «%2», пользователь %3 (%4), новый ключ:</translation>
+    </message>
+    <message>
+        <source>Save each of these users again with &quot;Generate new keys&quot; so that the server and the files agree; a new user that its point does not list is to be created again.</source>
+        <translation>Сохраните каждого из этих пользователей ещё раз с «Сгенерировать новые ключи», чтобы ключ на сервере и в файлах совпал; нового пользователя, которого нет в списке его точки, создайте заново.</translation>
+    </message>
+    <message>
         <source>Sign-in not remembered</source>
         <translation>Вход не запомнен</translation>
     </message>
     <message>
+        <source>The program could not learn whether the server took these new user keys: the server may hold them, so their files are kept.</source>
+        <translation>Программа не смогла узнать, принял ли сервер эти новые ключи пользователей: они могут быть у сервера, поэтому их файлы сохранены.</translation>
+    </message>
+    <message>
         <source>This sign-in cannot be remembered: the settings file &quot;%1&quot; cannot be written; its disk may be full, or the file may not be writable. The sign-ins remembered before are kept.</source>
         <translation>Этот вход не удаётся запомнить: файл настроек &quot;%1&quot; недоступен для записи; возможно, диск заполнен или файл защищён от записи. Ранее запомненные входы сохранены.</translation>
+    </message>
+    <message>
+        <source>files: %1</source>
+        <translation>файлы: %1</translation>
+    </message>
+    <message>
+        <source>folder: %1</source>
+        <translation>папка: %1</translation>
     </message>
 </context>
 <context>
@@ -197,6 +241,73 @@
     <message>
         <source>File not found</source>
         <translation>Файл не найден</translation>
+    </message>
+</context>
+<context>
+    <name>FileFailure</name>
+    <message>
+        <source>A file of that name is in the way.</source>
+        <translation>Мешает файл с таким же именем.</translation>
+    </message>
+    <message>
+        <source>A folder of that name is in the way.</source>
+        <translation>Мешает папка с таким же именем.</translation>
+    </message>
+    <message>
+        <source>A part of the path is a file, not a folder.</source>
+        <translation>Часть пути — файл, а не папка.</translation>
+    </message>
+    <message>
+        <source>Access is denied: the folder or the file may not be written.</source>
+        <translation>Доступ запрещён: в эту папку или в этот файл нельзя записывать.</translation>
+    </message>
+    <message>
+        <source>The disk can only be read.</source>
+        <translation>Диск доступен только для чтения.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Диск заполнен.</translation>
+    </message>
+    <message>
+        <source>The disk reported a read or write error.</source>
+        <translation>Диск сообщил об ошибке чтения или записи.</translation>
+    </message>
+    <message>
+        <source>The file name is too long.</source>
+        <translation>Имя файла слишком длинное.</translation>
+    </message>
+    <message>
+        <source>The file would be larger than the system allows.</source>
+        <translation>Файл стал бы больше, чем допускает система.</translation>
+    </message>
+    <message>
+        <source>The folder does not exist.</source>
+        <translation>Папка не существует.</translation>
+    </message>
+    <message>
+        <source>The path leads through a symbolic link.</source>
+        <translation>Путь проходит через символическую ссылку.</translation>
+    </message>
+    <message>
+        <source>The system gave no reason.</source>
+        <translation>Система не сообщила причину.</translation>
+    </message>
+    <message>
+        <source>The system reported the error %1.</source>
+        <translation>Система сообщила об ошибке %1.</translation>
+    </message>
+    <message>
+        <source>The user&apos;s disk quota is used up.</source>
+        <translation>Дисковая квота пользователя исчерпана.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory.</source>
+        <translation>Недостаточно памяти.</translation>
+    </message>
+    <message>
+        <source>Too many files are open.</source>
+        <translation>Открыто слишком много файлов.</translation>
     </message>
 </context>
 <context>
@@ -672,6 +783,10 @@ Key:	%3
     <message>
         <source>The max number of users for this point type is equal to</source>
         <translation>Наибольшее число пользователей для этого типа точки равно</translation>
+    </message>
+    <message>
+        <source>The user was not sent: its key files could not be written</source>
+        <translation>Пользователь не отправлен: не удалось записать файлы его ключей</translation>
     </message>
     <message>
         <source>This point type is not supported</source>

@@ -9,7 +9,10 @@
 
 #include "stallwick/core/session/newmainwindow.h"
 #include "stallwick/core/session/session.h"
+#include "stallwick/core/storage/datafolder.h"
 #include "stallwick/core/storage/keymanager.h"
+#include "stallwick/core/storage/pendingkeyrecord.h"
+#include "stallwick/core/storage/pendingkeys.h"
 #include "stallwick/core/storage/userqrcode.h"
 #include "stallwick/smartcard/newsmartcardwindow.h"
 
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -166,6 +170,9 @@ private slots:
     void deletedDuringGeneration();
     void sessionEndsDuringGeneration_data();
     void sessionEndsDuringGeneration();
+    void sessionEndsWhileTheAnswerWaits_data();
+    void sessionEndsWhileTheAnswerWaits();
+    void confirmedSaveClearsKeptKeys();
     void createResetAfterTheServerTookIt();
 
 private:
@@ -579,13 +586,16 @@ void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys_data()
 
     QTest::newRow("the update fails") << errorAction("InvalidRequest", 400) << false;
     // The session goes inside the client's signal, and the key manager
-    // with it.
+    // with it, before the answer reaches it: the new key's files stay apart.
     QTest::newRow("the session expires on the update")
         << errorAction("SessionExpired", 401) << true;
 }
 
 // A changed user whose key is regenerated, and whose key update fails or
-// ends the session, keeps the key files of the first road byte for byte.
+// ends the session, keeps the key files of the first road byte for byte. A
+// session that ends before the answer reaches it cannot tell that the server
+// refused the key: its files stay apart, with their record, for the next
+// start to name.
 void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
 {
     QFETCH(QJsonObject, action);
@@ -622,11 +632,25 @@ void TestSessionUserRoad::failedKeyUpdateKeepsTheOldKeys()
         QCOMPARE(dialogs.seen.at(1).title, QStringLiteral("Error update a user"));
     }
 
-    QCOMPARE(methodsAndPaths(userRequests(mark)), QStringList { "PUT Points/1/Users/op7/Key" });
+    const QList<QJsonObject> requests = userRequests(mark);
+    QCOMPARE(methodsAndPaths(requests), QStringList { "PUT Points/1/Users/op7/Key" });
     QMap<QString, QByteArray> after;
     for (const QString &name : filesIn(userFolder))
         after.insert(name, readFileBytes(userFolder + '/' + name));
-    QCOMPARE(after, before);
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        QCOMPARE(after.take(file.key()), file.value());
+    if (!expires) {
+        QVERIFY(after.isEmpty());
+        return;
+    }
+    const QString waiting = userFolder + QStringLiteral("/uop7_Anna_Li.unconfirmed");
+    QCOMPARE(after.keys().size(), 4);
+    QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(waiting));
+    QCOMPARE(
+        UserRoadOutcome::sentPublicKey(requests.first()), readFileBytes(waiting + ".public.key"));
+    const QList<PendingKeys::KeptKey> kept = PendingKeys().recover();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().files.size(), 4);
 }
 
 void TestSessionUserRoad::lostAnswerKeepsTheNewKey_data()
@@ -640,6 +664,11 @@ void TestSessionUserRoad::lostAnswerKeepsTheNewKey_data()
 
     const QJsonObject cut { { "type", "truncate" } };
     const QJsonObject withheld { { "type", "stall" }, { "done", true } };
+    const auto serverError = [](bool done) {
+        QJsonObject action = errorAction("Internal", 500, QStringLiteral("Internal server error"));
+        action.insert("done", done);
+        return action;
+    };
     QTest::newRow("create, the answer cut") << true << "points/*/users" << cut << 1 << true << "ru";
     QTest::newRow("create, no answer until the deadline")
         << true << "points/*/users" << withheld << 1 << true << "";
@@ -651,6 +680,14 @@ void TestSessionUserRoad::lostAnswerKeepsTheNewKey_data()
         << false << "points/*/users/*/key" << cut << 2 << true << "";
     QTest::newRow("update, the password's answer cut before the key went out")
         << false << "points/*/users/*/password" << cut << 1 << false << "";
+    QTest::newRow("create, a server error after it took the user")
+        << true << "points/*/users" << serverError(true) << 1 << true << "";
+    QTest::newRow("create, a server error before it took the user")
+        << true << "points/*/users" << serverError(false) << 1 << true << "";
+    QTest::newRow("key update, a server error after it took the key")
+        << false << "points/*/users/*/key" << serverError(true) << 1 << true << "";
+    QTest::newRow("key update, a server error before it took the key")
+        << false << "points/*/users/*/key" << serverError(false) << 1 << true << "";
 }
 
 // A create or a key update whose answer never comes whole: the server may
@@ -725,18 +762,19 @@ void TestSessionUserRoad::lostAnswerKeepsTheNewKey()
         QCOMPARE(contentsOf(userFolder), before);
         return;
     }
-    // The server took every attempt; each attempt's key is kept apart, the
-    // key files of before stay as they were.
+    // Each attempt's key is kept apart, the key files of before stay as they
+    // were: whichever key the server holds, a file holds it.
     QMap<QString, QByteArray> after = contentsOf(userFolder);
     for (auto file = before.cbegin(); file != before.cend(); ++file)
         QCOMPARE(after.take(file.key()), file.value());
     QCOMPARE(after.size(), 4 * attempts);
     const QList<QJsonObject> sent = userRequests(mark);
     QCOMPARE(sent.size(), attempts);
+    const int status = action.value("type") == QLatin1String("error") ? 500 : 200;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const QString unconfirmed = base + QStringLiteral(".unconfirmed")
             + (attempt ? QString::number(attempt + 1) : QString());
-        QCOMPARE(sent.at(attempt).value("status").toInt(), 200);
+        QCOMPARE(sent.at(attempt).value("status").toInt(), status);
         QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(unconfirmed));
         QCOMPARE(UserRoadOutcome::sentPublicKey(sent.at(attempt)),
             readFileBytes(unconfirmed + ".public.key"));
@@ -772,8 +810,12 @@ void TestSessionUserRoad::keysFolderRefused()
     QCOMPARE(dialogs.seen.size(), 0);
     QVERIFY(waitForResult(announced, form));
     QCOMPARE(dialogs.seen.at(0).title, QStringLiteral("Error create a new keys"));
-    QCOMPARE(dialogs.seen.at(0).text, QStringLiteral("Can't write key to file"));
+    QCOMPARE(dialogs.seen.at(0).text.split('\n'),
+        QStringList({ "Can't write key to file", pointFolder(CapiPoint) + "/uop7_Anna_Li",
+            "A part of the path is a file, not a folder." }));
     QVERIFY(form->isVisible());
+    QCOMPARE(form->errorText(),
+        QStringLiteral("The user was not sent: its key files could not be written"));
     QCOMPARE(userRequests(mark).size(), 0);
 }
 
@@ -782,26 +824,40 @@ void TestSessionUserRoad::roomRunsOut_data()
     QTest::addColumn<bool>("edit");
     QTest::addColumn<int>("room");
     QTest::addColumn<bool>("keysWritten");
+    QTest::addColumn<QString>("failedFile");
+    QTest::addColumn<QString>("language");
 
     // A 1024-bit key: 596 bytes in the private key BLOB, about 890 in the
-    // private PEM; the QR image is larger than 1 KiB.
-    QTest::newRow("create, no room") << false << 0 << false;
-    QTest::newRow("create, room for the key BLOBs only") << false << 700 << false;
-    QTest::newRow("create, room for the keys, not the QR image") << false << 1024 << true;
-    QTest::newRow("edit, no room") << true << 0 << false;
-    QTest::newRow("edit, room for the key BLOBs only") << true << 700 << false;
-    QTest::newRow("edit, room for the keys, not the QR image") << true << 1024 << true;
+    // private PEM; the record of the save a few hundred; the QR image is
+    // larger than 1 KiB.
+    QTest::newRow("create, no room") << false << 0 << false << ""
+                                     << "ru";
+    QTest::newRow("create, room for the key BLOBs only")
+        << false << 700 << false << "uop7_Anna_Li.unconfirmed.private.pem"
+        << "en";
+    QTest::newRow("create, room for the keys, not the QR image") << false << 1024 << true << ""
+                                                                 << "";
+    QTest::newRow("edit, no room") << true << 0 << false << ""
+                                   << "";
+    QTest::newRow("edit, room for the key BLOBs only")
+        << true << 700 << false << "uop7_Anna_Li.unconfirmed.private.pem"
+        << "ru";
+    QTest::newRow("edit, room for the keys, not the QR image") << true << 1024 << true << ""
+                                                               << "";
 }
 
 // Files larger than the room left fail as on a full disk. A key that could
-// not be written whole is never sent, and the files of an earlier key stay
-// byte for byte; a QR image that could not be written is named in the
-// result, never reported saved.
+// not be written whole is never sent, the files of an earlier key stay byte
+// for byte, the message names the file and why, the form says that nothing
+// was sent, and no folder made for the files is left empty; a QR image that
+// could not be written is named in the result, never reported saved.
 void TestSessionUserRoad::roomRunsOut()
 {
     QFETCH(bool, edit);
     QFETCH(int, room);
     QFETCH(bool, keysWritten);
+    QFETCH(QString, failedFile);
+    QFETCH(QString, language);
 
     const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
     const QString base = userFolder + QStringLiteral("/uop7_Anna_Li");
@@ -824,23 +880,73 @@ void TestSessionUserRoad::roomRunsOut()
         form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
         form->findChild<AbstractFieldView *>(QStringLiteral("fieldQrCode"))->setValue(true);
     }
+    const PictureLook look(language, folder.filePath(QStringLiteral("icons")));
     const int mark = server.requestMark();
     const int seen = dialogs.seen.size();
+    // The picture is saved once files can be written again.
+    QPixmap picture;
+    dialogs.answer = [&](NewDialogWidget *shown) {
+        if (!language.isEmpty()) {
+            QTest::qWait(50);
+            picture = shown->grab();
+        }
+        emit shown->buttonClicked();
+    };
     {
         const FileSizeLimit limit { rlim_t(room) };
         QVERIFY(limit.isActive());
         emit form->buttonClicked();
         QVERIFY(waitForResult(announced, form));
     }
+    if (!picture.isNull()) {
+        QDir().mkpath(QStringLiteral(STALLWICK_SCREENSHOTS));
+        QVERIFY(
+            picture.save(QStringLiteral(STALLWICK_SCREENSHOTS "/session_keys_not_written_%1_%2.png")
+                             .arg(edit ? "edit" : "create", language)));
+        // The form's own text, scrolled into view, in the main window.
+        auto *error = form->findChild<QLabel *>(QStringLiteral("labelError"));
+        QTest::qWait(400);
+        for (QWidget *parent = error->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+                scroll->ensureWidgetVisible(error);
+        }
+        QTest::qWait(100);
+        QVERIFY(core->mainWindow()->grab().save(
+            QStringLiteral(STALLWICK_SCREENSHOTS "/session_user_not_sent_%1_%2.png")
+                .arg(edit ? "edit" : "create", language)));
+    }
 
     QCOMPARE(dialogs.seen.size(), seen + 1);
     const SeenDialog &result = dialogs.seen.last();
-    QVERIFY(result.isError);
+    // The error icon is told apart by the test's icons.
+    if (language.isEmpty())
+        QVERIFY(result.isError);
     if (!keysWritten) {
-        QCOMPARE(result.title, QStringLiteral("Error create a new keys"));
-        QCOMPARE(result.text, QStringLiteral("Can't write key to file"));
+        const auto translated = [](const char *context, const char *text) {
+            return QCoreApplication::translate(context, text);
+        };
+        QCOMPARE(result.title, translated("Session", "Error create a new keys"));
+        const QStringList lines = result.text.split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), translated("Session", "Can't write key to file"));
+        if (failedFile.isEmpty())
+            QVERIFY2(lines.at(1).startsWith(DataFolder().pendingKeysFolderPath() + '/'),
+                qPrintable(lines.at(1)));
+        else
+            QCOMPARE(lines.at(1), userFolder + '/' + failedFile);
+        QCOMPARE(lines.at(2),
+            translated("FileFailure", "The file would be larger than the system allows."));
+        QCOMPARE(form->errorText(),
+            translated(
+                "PointListView", "The user was not sent: its key files could not be written"));
         QCOMPARE(userRequests(mark).size(), 0);
         QCOMPARE(contentsOf(userFolder), before);
+        // The folders made for the files go with them.
+        QCOMPARE(QDir(userFolder).exists(), edit);
+        QCOMPARE(QDir(pointFolder(CapiPoint)).exists(), edit);
+        QCOMPARE(QDir(DataFolder().pendingKeysFolderPath())
+                     .entryList({ QStringLiteral("*.json") }, QDir::Files),
+            QStringList());
         return;
     }
     QCOMPARE(result.title, QStringLiteral("Save user info"));
@@ -858,7 +964,9 @@ void TestSessionUserRoad::roomRunsOut()
 }
 
 // The session expires on the create request after the keys were saved: the
-// session goes inside the client's signal and takes the key files with it.
+// session goes inside the client's signal, before the answer reaches it, so
+// the files of the key it sent stay apart, named at the next start; nothing
+// takes the key files' own names.
 void TestSessionUserRoad::expiryAfterKeyGeneration()
 {
     server.addFault(faultRule("POST", "points/*/users", errorAction("SessionExpired", 401)));
@@ -873,7 +981,15 @@ void TestSessionUserRoad::expiryAfterKeyGeneration()
     QVERIFY(!core->session());
     QVERIFY(lists->isEmpty());
     QVERIFY(!core->mainWindow());
-    QCOMPARE(filesIn(pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
+    QCOMPARE(filesIn(userFolder),
+        QStringList(
+            { "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.private.pem",
+                "uop7_Anna_Li.unconfirmed.public.key", "uop7_Anna_Li.unconfirmed.public.pem" }));
+    const QList<PendingKeys::KeptKey> kept = PendingKeys().recover();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().purpose.userLogin, QStringLiteral("op7"));
+    QVERIFY(kept.first().purpose.isNewUser);
 }
 
 // The session goes while a 4096-bit key is generated: the worker gives up,
@@ -943,12 +1059,143 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
     // The generation is stopped, not waited for: the GUI does not freeze.
     const qint64 took = ending.elapsed();
     QVERIFY2(took < 300, qPrintable(QStringLiteral("the session took %1 ms to end").arg(took)));
-    QCOMPARE(destroyedIn, QCoreApplication::instance()->thread());
     QVERIFY(waitUntil([threads] { return threadCount() == threads; }, KeyWait));
+    // The key manager goes with its worker, once that has ended.
+    QVERIFY(waitUntil([&destroyedIn] { return destroyedIn; }));
+    QCOMPARE(destroyedIn, QCoreApplication::instance()->thread());
     QTest::qWait(100);
     QCOMPARE(filesIn(pointFolder(RsaPoint) + QStringLiteral("/uop7_Anna_Li")), QStringList());
     QCOMPARE(userRequests(mark).size(), 0);
     QCOMPARE(dialogs.seen.size(), 0);
+}
+
+void TestSessionUserRoad::sessionEndsWhileTheAnswerWaits_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("create; the main window closed; taken") << true << "deleted" << true;
+    QTest::newRow("create; the main window closed; not taken") << true << "deleted" << false;
+    QTest::newRow("key update; the main window closed; taken") << false << "deleted" << true;
+    QTest::newRow("key update; a logout; not taken") << false << "logout" << false;
+}
+
+// The session goes while a user's new key waits for the server's answer: as
+// the program quits, or at a logout. The files of the key that was sent
+// stay apart from the key files of before, and the next start names them;
+// whichever key the server holds, a file holds it.
+void TestSessionUserRoad::sessionEndsWhileTheAnswerWaits()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QString, end);
+    QFETCH(bool, taken);
+
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
+    const QString base = userFolder + QStringLiteral("/uop7_Anna_Li");
+    DialogWatch dialogs;
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true });
+    QMap<QString, QByteArray> before;
+    if (!isNew) {
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+        before = contentsOf(userFolder);
+        form = openUserForm(CapiPoint, 0);
+        QVERIFY(form);
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
+    }
+    server.addFault(
+        faultRule(isNew ? "POST" : "PUT", isNew ? "points/*/users" : "points/*/users/*/key",
+            QJsonObject { { "type", "stall" }, { "done", taken } }));
+    const int mark = server.requestMark();
+    emit form->buttonClicked();
+    QVERIFY(waitUntil([&] { return !userRequests(mark).isEmpty(); }, KeyWait));
+    if (end == QLatin1String("deleted"))
+        core.reset();
+    else
+        emit client->IAccess::signaler->disconnected(QStringLiteral("The session has expired"));
+    QVERIFY(!core || !core->session());
+
+    QMap<QString, QByteArray> after = contentsOf(userFolder);
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        QCOMPARE(after.take(file.key()), file.value());
+    QCOMPARE(after.keys(),
+        QStringList(
+            { "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.private.pem",
+                "uop7_Anna_Li.unconfirmed.public.key", "uop7_Anna_Li.unconfirmed.public.pem" }));
+    const QString waiting = base + QStringLiteral(".unconfirmed");
+    QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(waiting));
+    const QByteArray sentKey = UserRoadOutcome::sentPublicKey(userRequests(mark).first());
+    QCOMPARE(sentKey, readFileBytes(waiting + ".public.key"));
+    if (!isNew)
+        QVERIFY(before.value("uop7_Anna_Li.public.key") != sentKey);
+
+    const QList<PendingKeys::KeptKey> kept = PendingKeys().recover();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().purpose.pointId, CapiPoint);
+    QCOMPARE(kept.first().purpose.userName, QStringLiteral("Анна Ли"));
+    QCOMPARE(kept.first().purpose.isNewUser, isNew);
+    QStringList named;
+    for (const QString &path : kept.first().files)
+        named.append(QFileInfo(path).fileName());
+    QCOMPARE(named,
+        QStringList({ "uop7_Anna_Li.unconfirmed.private.key", "uop7_Anna_Li.unconfirmed.public.key",
+            "uop7_Anna_Li.unconfirmed.private.pem", "uop7_Anna_Li.unconfirmed.public.pem" }));
+    // Named once: the files stay, their record is gone.
+    QVERIFY(PendingKeys().recover().isEmpty());
+    QVERIFY(QFile::exists(waiting + ".private.key"));
+}
+
+// A key update whose answer was lost leaves the new key apart; the next save
+// of the same user with new keys that the server confirms clears every key
+// that waited, and the key files in place are the server's key.
+void TestSessionUserRoad::confirmedSaveClearsKeptKeys()
+{
+    const QString userFolder = pointFolder(CapiPoint) + QStringLiteral("/uop7_Anna_Li");
+    const QString base = userFolder + QStringLiteral("/uop7_Anna_Li");
+    DialogWatch dialogs;
+    QSignalSpy announced(core->view()->signaler, &LedgerpaneSignaler::viewChanged);
+    UserView *form = openNewUserForm(CapiPoint);
+    QVERIFY(form);
+    fill(form, QStringLiteral("op7"), QStringLiteral("Анна Ли"), SignatureType::Capi,
+        QStringLiteral("Secret-7x"), Options { true });
+    emit form->buttonClicked();
+    QVERIFY(waitForResult(announced, form));
+
+    QJsonObject lost
+        = faultRule("PUT", "points/*/users/*/key", QJsonObject { { "type", "truncate" } });
+    lost.insert("times", 2);
+    server.addFault(lost);
+    // The form stays open with its values after each failure.
+    form = openUserForm(CapiPoint, 0);
+    QVERIFY(form);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        announced.clear();
+        form->findChild<AbstractFieldView *>(QStringLiteral("fieldGenerateKey"))->setValue(true);
+        const int mark = server.requestMark();
+        emit form->buttonClicked();
+        QVERIFY(waitForResult(announced, form));
+        if (attempt < 2) {
+            QVERIFY(QFile::exists(
+                base + (attempt ? ".unconfirmed2.private.key" : ".unconfirmed.private.key")));
+            continue;
+        }
+        const QList<QJsonObject> requests = userRequests(mark);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().value("status").toInt(), 200);
+        QCOMPARE(
+            UserRoadOutcome::sentPublicKey(requests.first()), readFileBytes(base + ".public.key"));
+    }
+    QCOMPARE(filesIn(userFolder),
+        QStringList({ "uop7_Anna_Li.private.key", "uop7_Anna_Li.private.pem",
+            "uop7_Anna_Li.public.key", "uop7_Anna_Li.public.pem" }));
+    QVERIFY(UserRoadOutcome::keyFilesHoldOneKey(base));
+    QCOMPARE(QDir(DataFolder().pendingKeysFolderPath()).entryList({ "*.json" }, QDir::Files),
+        QStringList());
 }
 
 // The server creates the user with the new key and resets the connection before its answer,

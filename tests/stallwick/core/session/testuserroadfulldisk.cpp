@@ -153,18 +153,27 @@ void TestUserRoadFullDisk::roadOnAFullDisk_data()
     QTest::addColumn<bool>("edit");
     QTest::addColumn<int>("freePages");
     QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("failedFile");
 
     // Each key file takes a page; the QR image takes more than one.
-    QTest::newRow("create, no room") << false << 0 << Outcome::KeysNotWritten;
-    QTest::newRow("create, room for one key file") << false << 1 << Outcome::KeysNotWritten;
-    QTest::newRow("create, room for three key files") << false << 3 << Outcome::KeysNotWritten;
-    QTest::newRow("create, room for the key files only") << false << 4 << Outcome::QrNotWritten;
+    QTest::newRow("create, no room")
+        << false << 0 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.private.key";
+    QTest::newRow("create, room for one key file")
+        << false << 1 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.public.key";
+    QTest::newRow("create, room for three key files")
+        << false << 3 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.public.pem";
+    QTest::newRow("create, room for the key files only")
+        << false << 4 << Outcome::QrNotWritten << "";
     QTest::newRow("create, room for all but the end of the QR image")
-        << false << 5 << Outcome::QrNotWritten;
-    QTest::newRow("create, room for every file") << false << 64 << Outcome::AllWritten;
-    QTest::newRow("edit, no room") << true << 0 << Outcome::KeysNotWritten;
-    QTest::newRow("edit, room for two key files") << true << 2 << Outcome::KeysNotWritten;
-    QTest::newRow("edit, room for the key files only") << true << 4 << Outcome::QrNotWritten;
+        << false << 5 << Outcome::QrNotWritten << "";
+    QTest::newRow("create, room for every file") << false << 64 << Outcome::AllWritten << "";
+    QTest::newRow("edit, no room")
+        << true << 0 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.private.key";
+    QTest::newRow("edit, room for two key files")
+        << true << 2 << Outcome::KeysNotWritten << "uop7_Anna_Li.unconfirmed.private.pem";
+    // The new key files take the names of the old ones, whose room comes
+    // back before the QR image is written.
+    QTest::newRow("edit, room for the key files only") << true << 4 << Outcome::AllWritten << "";
 }
 
 // A key that could not be written whole is never sent and the files of an
@@ -175,6 +184,7 @@ void TestUserRoadFullDisk::roadOnAFullDisk()
     QFETCH(bool, edit);
     QFETCH(int, freePages);
     QFETCH(Outcome, outcome);
+    QFETCH(QString, failedFile);
 
     const QString base = userFolder() + QStringLiteral("/uop7_Anna_Li");
     const QString qrPath = base + QStringLiteral("_QR.png");
@@ -200,9 +210,13 @@ void TestUserRoadFullDisk::roadOnAFullDisk()
     const QList<QJsonObject> requests = UserRoadOutcome::userRequests(server, mark);
     if (outcome == Outcome::KeysNotWritten) {
         QCOMPARE(result.title, QStringLiteral("Error create a new keys"));
-        QCOMPARE(result.text, QStringLiteral("Can't write key to file"));
+        QCOMPARE(result.text.split('\n'),
+            QStringList({ "Can't write key to file", userFolder() + '/' + failedFile,
+                "The disk is full." }));
         QCOMPARE(requests.size(), 0);
         QCOMPARE(contentsOf(userFolder()), before);
+        // A user's folder made for the files goes with them.
+        QCOMPARE(QDir(userFolder()).exists(), edit);
         return;
     }
     QCOMPARE(result.title, QStringLiteral("Save user info"));

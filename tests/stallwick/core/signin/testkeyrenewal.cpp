@@ -7,6 +7,8 @@
 #include "testhome.h"
 #include "windowlook.h"
 
+#include "stallwick/core/storage/datafolder.h"
+
 #include <QDir>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -32,6 +34,12 @@ const QString ReplaceQuestion = QStringLiteral("Key file of another operator");
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The lines of a failed key save's message: the text, the file, the reason.
+QStringList keyFileFailure(const QString &file, const QString &reason)
+{
+    return { QStringLiteral("Can't write key to file"), file, reason };
 }
 
 // Typed over what the field holds, as the operator does.
@@ -72,6 +80,8 @@ private slots:
     void lostAnswerKeepsBothKeys_data();
     void lostAnswerKeepsBothKeys();
     void anotherOperatorAfterALostAnswer();
+    void uploadLeftOpenSettledAtTheNextSignIn_data();
+    void uploadLeftOpenSettledAtTheNextSignIn();
     void connectionResetAfterTheUploadWasTaken();
 
 private:
@@ -84,6 +94,8 @@ private:
     // A plain sign-in of the seeded operator with its remembered key, and a
     // signed request after it; whether the server verified the signature.
     bool oldAccountSignsVerifiably();
+    // Whether the dealer server has the request that a fault rule holds back.
+    bool uploadArrived();
     QString base() const { return folder.filePath(QStringLiteral("agent_oper1")); }
 
     TestHome home;
@@ -111,6 +123,8 @@ void TestKeyRenewal::init()
     QVERIFY(folder.isValid());
     for (const QString &name : filesIn(folder.path()))
         QVERIFY(QFile::remove(folder.filePath(name)));
+    // Keys an earlier test left open are no business of this one.
+    QVERIFY(QDir(DataFolder().pendingKeysFolderPath()).removeRecursively());
     core = std::make_unique<SignInStandIn>(server, WindowLook::russian());
     driver = std::make_unique<DialogDriver>(&server, QStringLiteral("oper1"));
 }
@@ -389,7 +403,9 @@ void TestKeyRenewal::canceledOrUnwritableChoice()
     QCOMPARE(driver->messages.size(), messages);
     if (messages > 0) {
         QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
-        QCOMPARE(driver->messages.at(0).text, QStringLiteral("Can't write key to file"));
+        QCOMPARE(driver->messages.at(0).text.split('\n'),
+            keyFileFailure(folder.filePath("missing/agent_oper1.unconfirmed.private.key"),
+                "The folder does not exist."));
     }
     QVERIFY(keyUploads(server.requestsSince(mark)).isEmpty());
     QCOMPARE(filesIn(folder.path()),
@@ -404,10 +420,13 @@ void TestKeyRenewal::canceledOrUnwritableChoice()
 void TestKeyRenewal::noRoomForTheNewKey_data()
 {
     QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("failedFile");
 
-    // The private key BLOB of a 1024-bit key has 596 bytes.
-    QTest::newRow("no room") << 0;
-    QTest::newRow("room for part of the private key") << 300;
+    // The private key BLOB of a 1024-bit key has 596 bytes; the record of
+    // the save in the journal a few hundred.
+    QTest::newRow("no room: not even for the record") << 0 << "";
+    QTest::newRow("room for part of the private key")
+        << 400 << "agent_oper1.unconfirmed.private.key";
 }
 
 // Files larger than the room left fail as on a full disk: nothing is sent,
@@ -416,6 +435,7 @@ void TestKeyRenewal::noRoomForTheNewKey_data()
 void TestKeyRenewal::noRoomForTheNewKey()
 {
     QFETCH(int, room);
+    QFETCH(QString, failedFile);
 
     startWithOldPair();
     driver->fileAnswers = QStringList { base() };
@@ -428,7 +448,15 @@ void TestKeyRenewal::noRoomForTheNewKey()
         QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
     }
     QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
-    QCOMPARE(driver->messages.at(0).text, QStringLiteral("Can't write key to file"));
+    const QStringList lines = driver->messages.at(0).text.split('\n');
+    QCOMPARE(lines.size(), 3);
+    if (failedFile.isEmpty())
+        QVERIFY2(
+            lines.at(1).startsWith(DataFolder().pendingKeysFolderPath()), qPrintable(lines.at(1)));
+    else
+        QCOMPARE(lines.at(1), folder.filePath(failedFile));
+    QCOMPARE(
+        lines, keyFileFailure(lines.at(1), "The file would be larger than the system allows."));
     NewLoginWindow *window = nullptr;
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
     QCOMPARE(core->finished, 0);
@@ -602,22 +630,32 @@ void TestKeyRenewal::lostAnswerSettledByASignedRead_data()
     QTest::addColumn<QJsonObject>("action");
     QTest::addColumn<int>("deadline");
     QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("text");
 
+    const QString networkError
+        = QStringLiteral("Network error\nCheck internet connection or proxy settings");
+    const auto serverError = [](bool done) {
+        QJsonObject action = errorAction("Internal", 500, QStringLiteral("Internal server error"));
+        action.insert("done", done);
+        return action;
+    };
     QTest::newRow("taken, then the answer cut")
-        << QJsonObject { { "type", "truncate" } } << 0 << true;
+        << QJsonObject { { "type", "truncate" } } << 0 << true << "";
     QTest::newRow("taken, then no answer until the deadline")
-        << QJsonObject { { "type", "stall" }, { "done", true } } << 2000 << true;
+        << QJsonObject { { "type", "stall" }, { "done", true } } << 2000 << true << "";
     QTest::newRow("the connection reset before it was taken")
-        << QJsonObject { { "type", "reset" } } << 0 << false;
+        << QJsonObject { { "type", "reset" } } << 0 << false << networkError;
+    QTest::newRow("taken, then a server error") << serverError(true) << 0 << true << "";
+    QTest::newRow("a server error before it was taken")
+        << serverError(false) << 0 << false << "Internal server error";
 }
 
-// The upload gets no whole answer; a read signed with the new key finds out
-// which key the server holds, and the files of that key are the ones kept.
 void TestKeyRenewal::lostAnswerSettledByASignedRead()
 {
     QFETCH(QJsonObject, action);
     QFETCH(int, deadline);
     QFETCH(bool, taken);
+    QFETCH(QString, text);
 
     server.addFault(faultRule("PUT", "me/publickey", action));
     if (deadline)
@@ -639,8 +677,7 @@ void TestKeyRenewal::lostAnswerSettledByASignedRead()
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
         QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
-        QCOMPARE(driver->messages.at(0).text,
-            QStringLiteral("Network error\nCheck internet connection or proxy settings"));
+        QCOMPARE(driver->messages.at(0).text, text);
         NewLoginWindow *window = nullptr;
         QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
         QCOMPARE(window->keyPath(), privatePath);
@@ -725,28 +762,31 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
     const auto translated = [](const char *text) {
         return QCoreApplication::translate("AuthorizationProcess", text);
     };
+    // The old key is never touched before the server settles it; the new
+    // one waits beside the name chosen for it.
     const QString oldPath = base() + QStringLiteral(".private.key");
     const QString newPath = newBase + QStringLiteral(".private.key");
-    const QString setAside = chosen == QLatin1String("agent_oper1") ? oldPath + ".bak" : oldPath;
+    const QString waitingPath = newBase + QStringLiteral(".unconfirmed.private.key");
     QCOMPARE(driver->messages.at(0).title, translated("Error create a new keys"));
     QCOMPARE(driver->messages.at(0).format, Qt::PlainText);
     const QStringList lines = driver->messages.at(0).text.split('\n');
-    QVERIFY(lines.contains(translated("new key: %1").arg(newPath)));
-    QVERIFY(lines.contains(translated("previous key: %1").arg(setAside)));
+    QVERIFY(lines.contains(translated("new key: %1").arg(waitingPath)));
+    QVERIFY(lines.contains(translated("previous key: %1").arg(oldPath)));
     QCOMPARE(lines.last(),
-        translated("Use \"Create new key\" again: the same new key is sent, and the server's "
-                   "answer settles which key stays."));
+        translated("Use \"Create new key\" again: the server is asked again with the same new "
+                   "key, and its answer settles which key stays."));
     NewLoginWindow *window = nullptr;
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
     QCOMPARE(window->keyPath(), oldPath);
-    const QByteArray newPrivate = readFileBytes(newPath);
-    QCOMPARE(readFileBytes(setAside), oldPrivate);
-    QCOMPARE(opensslModulus(newPath, false), opensslModulus(newBase + ".public.key", true));
-    QCOMPARE(modeOf(newPath), ownerOnly());
-    QCOMPARE(modeOf(setAside), ownerOnly());
-    QStringList both { QFileInfo(newPath).fileName(), QFileInfo(newBase + ".public.key").fileName(),
-        QFileInfo(setAside).fileName(),
-        QFileInfo(QString(setAside).replace(".private.", ".public.")).fileName() };
+    const QByteArray newPrivate = readFileBytes(waitingPath);
+    QCOMPARE(readFileBytes(oldPath), oldPrivate);
+    QCOMPARE(opensslModulus(waitingPath, false),
+        opensslModulus(newBase + ".unconfirmed.public.key", true));
+    QCOMPARE(modeOf(waitingPath), ownerOnly());
+    QCOMPARE(modeOf(oldPath), ownerOnly());
+    QStringList both { "agent_oper1.private.key", "agent_oper1.public.key",
+        QFileInfo(waitingPath).fileName(),
+        QFileInfo(newBase + ".unconfirmed.public.key").fileName() };
     both.sort();
 
     if (next == QLatin1String("close")) {
@@ -755,12 +795,12 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
         QCOMPARE(core->canceled, 1);
         QTRY_VERIFY(!core->process);
         QCOMPARE(filesIn(folder.path()), both);
-        QCOMPARE(readFileBytes(newPath), newPrivate);
-        QCOMPARE(readFileBytes(setAside), oldPrivate);
+        QCOMPARE(readFileBytes(waitingPath), newPrivate);
+        QCOMPARE(readFileBytes(oldPath), oldPrivate);
         // Whichever key the server took, a file that holds it is kept.
         server.clearFaults();
-        QCOMPARE(serverAcceptsKeyFile(server, newPath), taken);
-        QCOMPARE(serverAcceptsKeyFile(server, setAside), !taken);
+        QCOMPARE(serverAcceptsKeyFile(server, waitingPath), taken);
+        QCOMPARE(serverAcceptsKeyFile(server, oldPath), !taken);
         return;
     }
 
@@ -772,9 +812,9 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
     if (next == QLatin1String("refused")) {
         QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 2, Wait);
         QVERIFY(driver->messages.at(1).text.split('\n').contains(
-            translated("new key: %1").arg(newPath)));
+            translated("new key: %1").arg(waitingPath)));
         QCOMPARE(filesIn(folder.path()), both);
-        QVERIFY(serverAcceptsKeyFile(server, newPath));
+        QVERIFY(serverAcceptsKeyFile(server, waitingPath));
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
@@ -793,9 +833,6 @@ void TestKeyRenewal::lostAnswerKeepsBothKeys()
     QVERIFY(serverAcceptsKeyFile(server, newPath));
 }
 
-// The first operator's renewal is left open with both keys kept; another
-// operator in the same window gets a key and files of its own, and the
-// first one's files all stay.
 void TestKeyRenewal::anotherOperatorAfterALostAnswer()
 {
     QJsonObject lost = faultRule("PUT", "me/publickey", QJsonObject { { "type", "truncate" } });
@@ -812,7 +849,7 @@ void TestKeyRenewal::anotherOperatorAfterALostAnswer()
     const int mark = server.requestMark();
     askForANewKey();
     QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
-    const QByteArray firstNewKey = readFileBytes(base() + ".private.key");
+    const QByteArray firstNewKey = readFileBytes(base() + ".unconfirmed.private.key");
 
     NewLoginWindow *window = nullptr;
     QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
@@ -830,12 +867,138 @@ void TestKeyRenewal::anotherOperatorAfterALostAnswer()
     QCOMPARE(opensslModulus(otherBase + ".private.key", false),
         opensslModulus(otherBase + ".public.key", true));
     QCOMPARE(filesIn(folder.path()),
-        QStringList({ "agent_oper1.private.key", "agent_oper1.private.key.bak",
-            "agent_oper1.public.key", "agent_oper1.public.key.bak", "agent_smsoper.private.key",
-            "agent_smsoper.public.key" }));
-    QCOMPARE(readFileBytes(base() + ".private.key"), firstNewKey);
-    QCOMPARE(readFileBytes(base() + ".private.key.bak"), oldPrivate);
-    QVERIFY(serverAcceptsKeyFile(server, base() + ".private.key"));
+        QStringList({ "agent_oper1.private.key", "agent_oper1.public.key",
+            "agent_oper1.unconfirmed.private.key", "agent_oper1.unconfirmed.public.key",
+            "agent_smsoper.private.key", "agent_smsoper.public.key" }));
+    QCOMPARE(readFileBytes(base() + ".unconfirmed.private.key"), firstNewKey);
+    QCOMPARE(readFileBytes(base() + ".private.key"), oldPrivate);
+    QVERIFY(serverAcceptsKeyFile(server, base() + ".unconfirmed.private.key"));
+}
+
+void TestKeyRenewal::uploadLeftOpenSettledAtTheNextSignIn_data()
+{
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("checkAnswered");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("taken; Enter") << true << "enter" << true << "en";
+    QTest::newRow("not taken; Enter") << false << "enter" << true << "ru";
+    QTest::newRow("taken; Create new key") << true << "create" << true << "ru";
+    QTest::newRow("not taken; Create new key") << false << "create" << true << "en";
+    QTest::newRow("the check unanswered; Enter") << true << "enter" << false << "";
+}
+
+// The program ends (the sign-in window is closed, the process goes) while the
+// upload of a new key waits for its answer: both keys' files stay, and that
+// operator's next sign-in, with either button, asks the server with a read
+// signed by the new key which one it holds. The key files kept are then the
+// server's key at the name chosen for it; without an answer both stay and the
+// message says which file holds which.
+void TestKeyRenewal::uploadLeftOpenSettledAtTheNextSignIn()
+{
+    QFETCH(bool, taken);
+    QFETCH(QString, button);
+    QFETCH(bool, checkAnswered);
+    QFETCH(QString, language);
+
+    server.addFault(
+        faultRule("PUT", "me/publickey", QJsonObject { { "type", "stall" }, { "done", taken } }));
+    startWithOldPair();
+    driver->fileAnswers = QStringList { base() };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    askForANewKey();
+    QTRY_VERIFY_WITH_TIMEOUT(uploadArrived(), Wait);
+    const QString privatePath = base() + QStringLiteral(".private.key");
+    const QString waitingPath = base() + QStringLiteral(".unconfirmed.private.key");
+    const QByteArray newPrivate = readFileBytes(waitingPath);
+    QVERIFY(!newPrivate.isEmpty());
+    // The program ends with the answer still out.
+    driver.reset();
+    core.reset();
+    QCOMPARE(filesIn(folder.path()),
+        QStringList({ "agent_oper1.private.key", "agent_oper1.public.key",
+            "agent_oper1.unconfirmed.private.key", "agent_oper1.unconfirmed.public.key" }));
+    QCOMPARE(readFileBytes(privatePath), oldPrivate);
+    server.clearFaults();
+    if (!checkAnswered) {
+        server.addFault(faultRule("GET", "me", QJsonObject { { "type", "stall" } }));
+    }
+
+    core = std::make_unique<SignInStandIn>(server, WindowLook::russian());
+    core->loadLanguage(language.isEmpty() ? QStringLiteral("en") : language);
+    if (!checkAnswered)
+        core->client.setRequestTimeout(2000);
+    driver = std::make_unique<DialogDriver>(&server, QStringLiteral("oper1"));
+    driver->fileAnswers = QStringList { folder.filePath(QStringLiteral("agent_oper1_next")) };
+    driver->codeAnswers = QStringList { DialogDriver::serverCode() };
+    driver->onMessage = [&](NewDialogWidget *message) {
+        if (!language.isEmpty() && driver->messages.size() == 1)
+            WindowLook::saveScreenshot(message,
+                QStringLiteral("signin_key_settled_%1_%2").arg(taken ? "taken" : "kept", language));
+    };
+    const Account oper1 = oldAccount();
+    core->startAuthorization({ oper1 }, &oper1);
+    const int mark = server.requestMark();
+    NewLoginWindow *window = nullptr;
+    QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+    QTest::keyClicks(passwordEdit(window), Password);
+    if (button == QLatin1String("enter"))
+        QTest::mouseClick(enterButton(window), Qt::LeftButton);
+    else
+        QTest::mouseClick(createKeyButton(window), Qt::LeftButton);
+
+    const auto translated = [](const char *text) {
+        return QCoreApplication::translate("AuthorizationProcess", text);
+    };
+    if (!checkAnswered) {
+        QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
+        const QStringList lines = driver->messages.at(0).text.split('\n');
+        QVERIFY(lines.contains(translated("new key: %1").arg(waitingPath)));
+        QVERIFY(lines.contains(translated("previous key: %1").arg(privatePath)));
+        QTRY_VERIFY((window = core->loginWindow()) && window->isEnabled());
+        QCOMPARE(core->finished, 0);
+        QCOMPARE(window->keyPath(), privatePath);
+        QCOMPARE(readFileBytes(waitingPath), newPrivate);
+        QCOMPARE(readFileBytes(privatePath), oldPrivate);
+        server.clearFaults();
+        QVERIFY(serverAcceptsKeyFile(server, waitingPath));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(core->finished, 1, Wait);
+    QCOMPARE(driver->messages.size(), 1);
+    QCOMPARE(driver->messages.at(0).title, translated("Operator key"));
+    QVERIFY2(driver->messages.at(0).text.contains(taken ? privatePath : waitingPath),
+        qPrintable(driver->messages.at(0).text));
+    // One read, signed with the new key, asked the server.
+    const QList<QJsonObject> requests = server.requestsSince(mark);
+    QCOMPARE(requests.at(1).value("method").toString(), QStringLiteral("GET"));
+    QCOMPARE(requests.at(1).value("signature").toString(),
+        taken ? QStringLiteral("ok") : QStringLiteral("bad"));
+    const bool renewedAgain = !taken && button == QLatin1String("create");
+    QCOMPARE(driver->fileDialogs, renewedAgain ? 1 : 0);
+    const QString signedWith = renewedAgain
+        ? folder.filePath(QStringLiteral("agent_oper1_next.private.key"))
+        : privatePath;
+    QCOMPARE(core->signedIn.keyPath(), signedWith);
+    QCOMPARE(readFileBytes(privatePath), taken ? newPrivate : oldPrivate);
+    QVERIFY(!QFile::exists(waitingPath));
+    QCOMPARE(opensslModulus(privatePath, false), opensslModulus(base() + ".public.key", true));
+    QVERIFY(serverAcceptsKeyFile(server, signedWith));
+    QVERIFY(nextRequestIsSigned(*core, server, Wait));
+    QCOMPARE(QDir(DataFolder().pendingKeysFolderPath()).entryList({ "*.json" }, QDir::Files),
+        QStringList());
+}
+
+bool TestKeyRenewal::uploadArrived()
+{
+    const QJsonArray rules
+        = server.control("GET", QStringLiteral("/faults")).toObject().value("faults").toArray();
+    for (const QJsonValue &rule : rules) {
+        if (rule.toObject().value("fired").toInt() > 0)
+            return true;
+    }
+    return false;
 }
 
 // The server takes the upload and resets the connection before its answer, once. The upload

@@ -100,11 +100,13 @@ void TestKeyRenewalFullDisk::renewalOnAFullDisk_data()
 {
     QTest::addColumn<int>("freePages");
     QTest::addColumn<bool>("renewed");
+    QTest::addColumn<QString>("failedFile");
 
     // Each key file takes a page.
-    QTest::newRow("no room") << 0 << false;
-    QTest::newRow("room for the private key only") << 1 << false;
-    QTest::newRow("room for both key files") << 2 << true;
+    QTest::newRow("no room") << 0 << false << "agent_oper1.unconfirmed.private.key";
+    QTest::newRow("room for the private key only")
+        << 1 << false << "agent_oper1.unconfirmed.public.key";
+    QTest::newRow("room for both key files") << 2 << true << "";
 }
 
 // A new key pair that could not be written whole is never sent: the operator
@@ -114,6 +116,7 @@ void TestKeyRenewalFullDisk::renewalOnAFullDisk()
 {
     QFETCH(int, freePages);
     QFETCH(bool, renewed);
+    QFETCH(QString, failedFile);
 
     QVERIFY(disk->leaveRoom(freePages * Page));
     driver->fileAnswers = QStringList { base() };
@@ -142,7 +145,8 @@ void TestKeyRenewalFullDisk::renewalOnAFullDisk()
     }
     QTRY_COMPARE_WITH_TIMEOUT(driver->messages.size(), 1, Wait);
     QCOMPARE(driver->messages.at(0).title, QStringLiteral("Error create a new keys"));
-    QCOMPARE(driver->messages.at(0).text, QStringLiteral("Can't write key to file"));
+    QCOMPARE(driver->messages.at(0).text.split('\n'),
+        QStringList({ "Can't write key to file", keys() + '/' + failedFile, "The disk is full." }));
     QVERIFY(keyUploads(server.requestsSince(mark)).isEmpty());
     QCOMPARE(QDir(keys()).entryList(QDir::Files, QDir::Name),
         QStringList({ "agent_oper1.private.key", "agent_oper1.public.key" }));

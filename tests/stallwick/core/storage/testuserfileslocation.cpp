@@ -55,8 +55,6 @@ private slots:
     void cleaning_data();
     void cleaning();
     void names();
-    void unconfirmedKeyNamesAreFree_data();
-    void unconfirmedKeyNamesAreFree();
     void settingsNameTheFilesOnDisk_data();
     void settingsNameTheFilesOnDisk();
     void loginStaysInsideKeysFolder_data();
@@ -178,40 +176,6 @@ void TestUserFilesLocation::names()
 
     const UserFilesLocation cyrillic(pointFolder, QStringLiteral("Оператор"), QString());
     QCOMPARE(cyrillic.baseName(), QStringLiteral("uОператор_"));
-}
-
-void TestUserFilesLocation::unconfirmedKeyNamesAreFree_data()
-{
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QString>("mark");
-
-    QTest::newRow("none yet") << QStringList() << ".unconfirmed";
-    QTest::newRow("the key files of the user")
-        << QStringList { "uop7_Anna.private.key", "uop7_Anna.public.pem" } << ".unconfirmed";
-    QTest::newRow("one of the four taken")
-        << QStringList { "uop7_Anna.unconfirmed.public.pem" } << ".unconfirmed2";
-    QTest::newRow("the first two names taken") << QStringList { "uop7_Anna.unconfirmed.private.key",
-        "uop7_Anna.unconfirmed2.private.pem" } << ".unconfirmed3";
-}
-
-// The four names go together: none of them replaces a file already there.
-void TestUserFilesLocation::unconfirmedKeyNamesAreFree()
-{
-    QFETCH(QStringList, present);
-    QFETCH(QString, mark);
-
-    const UserFilesLocation location(PointFolder(DataFolder(), 1, QStringLiteral("x")),
-        QStringLiteral("op7"), QStringLiteral("Anna"));
-    QDir(location.absolutePath()).removeRecursively();
-    QVERIFY(location.createFolder());
-    for (const QString &name : present) {
-        QFile file(location.absoluteFilePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    const QString base = location.absoluteFilePath(QStringLiteral("uop7_Anna") + mark);
-    QCOMPARE(location.unconfirmedKeyFilePaths(),
-        QStringList({ base + ".private.key", base + ".public.key", base + ".private.pem",
-            base + ".public.pem" }));
 }
 
 void TestUserFilesLocation::settingsNameTheFilesOnDisk_data()
