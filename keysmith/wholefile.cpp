@@ -59,6 +59,11 @@ bool syncFolderOf(const QString &path, int &error)
 
 } // namespace
 
+void removeWriteLeftovers(const QString &folder)
+{
+    PartialFile::removeLeftovers(folder);
+}
+
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileAccess access)
 {
     int error = 0;

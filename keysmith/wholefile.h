@@ -29,6 +29,9 @@ KEYSMITH_EXPORT bool writeWholeFile(const QString &path, const QByteArray &bytes
 // The same; on failure error holds the system's error number (errno) of the step that failed.
 KEYSMITH_EXPORT bool writeWholeFile(
     const QString &path, const QByteArray &bytes, FileAccess access, int &error);
+// Removes what writes cut short by the end of their process left in folder, as the next write
+// there would: for a folder whose files a crash left half made and that may see no write soon.
+KEYSMITH_EXPORT void removeWriteLeftovers(const QString &folder);
 
 } // namespace Keysmith
 

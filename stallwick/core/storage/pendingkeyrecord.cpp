@@ -2,6 +2,8 @@
 
 #include "stallwick/core/storage/ownerfiles.h"
 
+#include "keysmith/wholefile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -247,10 +249,16 @@ QStringList PendingKeyRecord::putInPlace() const
     return failed;
 }
 
+// With them goes what a write of one of them cut short left beside it.
 void PendingKeyRecord::removeUnconfirmedFiles() const
 {
-    for (const QString &path : unconfirmedPaths())
+    QSet<QString> folders;
+    for (const QString &path : unconfirmedPaths()) {
         QFile::remove(path);
+        folders.insert(QFileInfo(path).absolutePath());
+    }
+    for (const QString &folder : qAsConst(folders))
+        Keysmith::removeWriteLeftovers(folder);
 }
 
 void PendingKeyRecord::remove()

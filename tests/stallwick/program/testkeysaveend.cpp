@@ -207,18 +207,14 @@ int runProgram(int argc, char **argv)
     return code;
 }
 
-// The files of a folder that wait under a ".unconfirmed" name; the
-// temporary file of a whole-file write cut short (the name and twelve hex
-// digits) is the writer's, not a key's.
+// The files of a folder that wait under a ".unconfirmed" name, the part of
+// one that a write cut short left among them.
 QStringList waitingFiles(const QString &folder)
 {
-    static const QRegularExpression temporary(QStringLiteral("\\.[0-9a-f]{12}$"));
     QStringList found;
     for (const QString &name :
-        QDir(folder).entryList({ QStringLiteral("*.unconfirmed*") }, QDir::Files, QDir::Name)) {
-        if (!temporary.match(name).hasMatch())
-            found.append(QDir(folder).absoluteFilePath(name));
-    }
+        QDir(folder).entryList({ QStringLiteral("*.unconfirmed*") }, QDir::Files, QDir::Name))
+        found.append(QDir(folder).absoluteFilePath(name));
     return found;
 }
 
