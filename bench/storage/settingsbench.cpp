@@ -1,10 +1,14 @@
 // A settings change as the program makes it (Settings::setLanguage,
-// AccountManager::save: locked, drafted, checked, written whole, read again)
-// next to a bare QSettings sync of the same change on a copy of the same
-// file, in the same run: on a small file (language, proxy, servers, two
-// remembered sign-ins) and on one with 1,000 remembered sign-ins. Every
-// iteration changes the file (the value alternates), so that each one writes.
-// The files lie in a folder beside the program, on the disk the build is on.
+// AccountManager::save: locked, drafted, checked, written whole) next to a
+// bare QSettings sync of the same change on a copy of the same file, in the
+// same run: on a small file (language, proxy, servers, two remembered
+// sign-ins) and on one with 1,000 remembered sign-ins. Every iteration changes
+// the file (the value alternates), so that each one writes. The program's
+// store reads the file again only when it is next read: the language change
+// pays for that, since it first reads whether the file holds the language
+// already; a sign-in remembered pays for it only where the sign-ins are read
+// after it (signInRead). The files lie in a folder beside the program, on the
+// disk the build is on.
 //
 //   build/bin/settings_bench --benchmark_report_aggregates_only=true
 
@@ -142,23 +146,57 @@ void signInByProgram(benchmark::State &state)
     }
 }
 
+// As the program remembers it: the array keeps the count of the highest index
+// selected, the last entry's.
+bool rememberBare(QSettings &bare, int turn, int accounts)
+{
+    const Account account = keyOperator(1, keyPathOf(1, turn));
+    bare.beginWriteArray(QStringLiteral("users"));
+    bare.setArrayIndex(1);
+    bare.setValue(QStringLiteral("number"), account.number());
+    bare.setValue(QStringLiteral("truelogin"), account.login());
+    bare.setValue(QStringLiteral("keyPath"), account.keyPath());
+    bare.setValue(QStringLiteral("verificationType"), QStringLiteral("key"));
+    bare.setArrayIndex(accounts - 1);
+    bare.endArray();
+    bare.setValue(QStringLiteral("users/active"), 1);
+    bare.sync();
+    return bare.status() == QSettings::NoError;
+}
+
 void signInBare(benchmark::State &state)
 {
     Files files(int(state.range(0)));
-    QSettings &bare = *files.bare;
     int turn = 0;
     for (auto _ : state) {
-        const Account account = keyOperator(1, keyPathOf(1, ++turn));
-        bare.beginWriteArray(QStringLiteral("users"));
-        bare.setArrayIndex(1);
-        bare.setValue(QStringLiteral("number"), account.number());
-        bare.setValue(QStringLiteral("truelogin"), account.login());
-        bare.setValue(QStringLiteral("keyPath"), account.keyPath());
-        bare.setValue(QStringLiteral("verificationType"), QStringLiteral("key"));
-        bare.endArray();
-        bare.setValue(QStringLiteral("users/active"), 1);
-        bare.sync();
-        if (bare.status() != QSettings::NoError)
+        if (!rememberBare(*files.bare, ++turn, int(state.range(0))))
+            state.SkipWithError("the sign-in was not remembered");
+    }
+}
+
+// The same, each followed by a read of the sign-ins, as the sign-in window
+// reads them: the program's store reads the file that the change wrote, the
+// bare one holds what it wrote itself.
+void signInReadByProgram(benchmark::State &state)
+{
+    Files files(int(state.range(0)));
+    AccountManager accounts(files.store.get());
+    int turn = 0;
+    for (auto _ : state) {
+        if (!accounts.save(keyOperator(1, keyPathOf(1, ++turn)))
+            || accounts.accounts().size() != state.range(0))
+            state.SkipWithError("the sign-in was not remembered");
+    }
+}
+
+void signInReadBare(benchmark::State &state)
+{
+    Files files(int(state.range(0)));
+    const AccountManager accounts(files.bare.get());
+    int turn = 0;
+    for (auto _ : state) {
+        if (!rememberBare(*files.bare, ++turn, int(state.range(0)))
+            || accounts.accounts().size() != state.range(0))
             state.SkipWithError("the sign-in was not remembered");
     }
 }
@@ -211,6 +249,8 @@ BENCHMARK(languageByProgram)->Name("language/program")->Apply(sizesAndRepetition
 BENCHMARK(languageBare)->Name("language/bare")->Apply(sizesAndRepetitions);
 BENCHMARK(signInByProgram)->Name("signIn/program")->Apply(sizesAndRepetitions);
 BENCHMARK(signInBare)->Name("signIn/bare")->Apply(sizesAndRepetitions);
+BENCHMARK(signInReadByProgram)->Name("signInRead/program")->Apply(sizesAndRepetitions);
+BENCHMARK(signInReadBare)->Name("signInRead/bare")->Apply(sizesAndRepetitions);
 
 int main(int argc, char **argv)
 {
@@ -231,6 +271,8 @@ int main(int argc, char **argv)
             std::string("language/program/") + size, std::string("language/bare/") + size);
         reporter.printRatio(
             std::string("signIn/program/") + size, std::string("signIn/bare/") + size);
+        reporter.printRatio(
+            std::string("signInRead/program/") + size, std::string("signInRead/bare/") + size);
     }
     return 0;
 }

@@ -102,7 +102,8 @@ AccountManager::AccountManager(QSettings *store) : store(store) { }
 
 QList<Account> AccountManager::accounts() const
 {
-    return entries(*store, storedIndexes(*store));
+    QSettings &current = currentStore(*store);
+    return entries(current, storedIndexes(current));
 }
 
 // The place in accounts() of the entry used last, -1 when none was. An index
@@ -110,10 +111,11 @@ QList<Account> AccountManager::accounts() const
 // read as the last entry, the one the program shows when it knows of none.
 int AccountManager::activeIndex() const
 {
-    const int active = store->value(activeKey, -1).toInt();
+    QSettings &current = currentStore(*store);
+    const int active = current.value(activeKey, -1).toInt();
     if (active < 0)
         return -1;
-    const QList<int> indexes = storedIndexes(*store);
+    const QList<int> indexes = storedIndexes(current);
     const int position = indexes.indexOf(active);
     return position >= 0 ? position : indexes.size() - 1;
 }

@@ -8,9 +8,10 @@ class QSettings;
 
 // The remembered sign-ins in the settings store, as the array "users" with the
 // index of the one used last. Only the entries that the store holds are read,
-// whatever count it keeps. A save writes the store's file at once and whole
-// (settingsfile.h), into the entries the file holds when it is written: the
-// sign-ins that another run of the program remembered meanwhile stay.
+// whatever count it keeps, from the file as it is then. A save writes the
+// store's file at once and whole (settingsfile.h), into the entries the file
+// holds when it is written: the sign-ins that another run of the program
+// remembered meanwhile stay.
 class AccountManager
 {
 public:

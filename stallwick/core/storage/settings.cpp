@@ -34,7 +34,7 @@ QString Settings::fileName() const
 
 QString Settings::language() const
 {
-    return store->value(languageKey, QStringLiteral("en")).toString();
+    return currentStore(*store).value(languageKey, QStringLiteral("en")).toString();
 }
 
 bool Settings::setLanguage(const QString &language)
@@ -44,12 +44,13 @@ bool Settings::setLanguage(const QString &language)
 
 ProxySettings Settings::proxy() const
 {
+    const QSettings &current = currentStore(*store);
     ProxySettings proxySettings;
-    proxySettings.useProxy = store->value(useProxyKey, false).toBool();
-    proxySettings.host = store->value(proxyHostKey).toString();
-    proxySettings.port = store->value(proxyPortKey, 0).toInt();
-    proxySettings.user = store->value(proxyUserKey).toString();
-    const QByteArray protectedPassword = store->value(proxyPasswordKey).toByteArray();
+    proxySettings.useProxy = current.value(useProxyKey, false).toBool();
+    proxySettings.host = current.value(proxyHostKey).toString();
+    proxySettings.port = current.value(proxyPortKey, 0).toInt();
+    proxySettings.user = current.value(proxyUserKey).toString();
+    const QByteArray protectedPassword = current.value(proxyPasswordKey).toByteArray();
     proxySettings.password = SecretProtector(secretKeyFilePath()).unprotect(protectedPassword);
     return proxySettings;
 }
@@ -80,7 +81,7 @@ bool Settings::protectPassword(const QString &password, QByteArray &protectedPas
 {
     const SecretProtector protector(secretKeyFilePath());
     if (password.isEmpty()) {
-        const QByteArray stored = store->value(proxyPasswordKey).toByteArray();
+        const QByteArray stored = currentStore(*store).value(proxyPasswordKey).toByteArray();
         protectedPassword = protector.unprotect(stored).isEmpty() ? stored : QByteArray();
         return true;
     }
@@ -90,7 +91,7 @@ bool Settings::protectPassword(const QString &password, QByteArray &protectedPas
 
 QString Settings::apiHost() const
 {
-    return store->value(apiHostKey, defaultApiHost()).toString();
+    return currentStore(*store).value(apiHostKey, defaultApiHost()).toString();
 }
 
 bool Settings::setApiHost(const QString &host)
@@ -101,7 +102,7 @@ bool Settings::setApiHost(const QString &host)
 int Settings::apiPort() const
 {
     bool ok = false;
-    const int port = store->value(apiPortKey).toInt(&ok);
+    const int port = currentStore(*store).value(apiPortKey).toInt(&ok);
     return ok && port > 0 && port <= 65535 ? port : defaultApiPort();
 }
 
@@ -112,7 +113,7 @@ bool Settings::setApiPort(int port)
 
 QString Settings::updateHost() const
 {
-    return store->value(updateHostKey, defaultUpdateHost()).toString();
+    return currentStore(*store).value(updateHostKey, defaultUpdateHost()).toString();
 }
 
 bool Settings::setUpdateHost(const QString &host)
@@ -122,7 +123,7 @@ bool Settings::setUpdateHost(const QString &host)
 
 QString Settings::caCertificatesFile() const
 {
-    return store->value(caCertificatesKey).toString();
+    return currentStore(*store).value(caCertificatesKey).toString();
 }
 
 bool Settings::setCaCertificatesFile(const QString &path)
@@ -132,7 +133,7 @@ bool Settings::setCaCertificatesFile(const QString &path)
 
 QString Settings::cardProfilePath() const
 {
-    const QString path = store->value(cardProfileKey).toString();
+    const QString path = currentStore(*store).value(cardProfileKey).toString();
     if (!path.isEmpty())
         return path;
     return QFileInfo(store->fileName()).absolutePath() + QStringLiteral("/cardprofile.conf");
@@ -171,8 +172,8 @@ QString Settings::secretKeyFilePath() const
 bool Settings::storeValue(const char *key, const QVariant &value)
 {
     const QString name = QLatin1String(key);
-    store->sync();
-    if (store->contains(name) && store->value(name) == value)
+    const QSettings &current = currentStore(*store);
+    if (current.contains(name) && current.value(name) == value)
         return true;
     return updateSettingsStore(
         *store, [&name, &value](QSettings &file) { file.setValue(name, value); });

@@ -9,8 +9,9 @@ class QSettings;
 // Interface language, HTTP proxy and server endpoints in the program's settings
 // store. The store's file is kept owner-only; the proxy password is stored
 // protected by a key file beside it. Every setter writes the file at once and
-// whole (settingsfile.h); false, with the file and the store as they were,
-// when it could not.
+// whole (settingsfile.h); false, with the file as it was, when it could not.
+// Every getter reads the file as it is then, also after another run of the
+// program changed it.
 class Settings : public QObject
 {
     Q_OBJECT

@@ -12,28 +12,9 @@
 
 namespace {
 
-using Contents = SettingsDraft::Contents;
-
-// Run once the file holds a change, still under the lock: true when what
-// reads the file holds what the change set.
-using Reread = std::function<bool(const Contents &changed)>;
-
 // How long a change waits for another writer of the same file; QSettings, in
 // this program or another, takes the same lock file.
 constexpr int lockWait = 5000;
-
-// Whether settings hold every change; a number or a flag reads back as text
-// that converts to it.
-bool holds(const QSettings &settings, const Contents &changes)
-{
-    for (auto entry = changes.cbegin(); entry != changes.cend(); ++entry) {
-        const bool present = settings.contains(entry.key());
-        if (present != entry.value().isValid()
-            || (present && !(entry.value() == settings.value(entry.key()))))
-            return false;
-    }
-    return true;
-}
 
 // The file's bytes and the time it last changed; none where there is no file
 // yet.
@@ -90,10 +71,9 @@ bool putInPlace(const QString &path, const QByteArray &bytes, const QByteArray &
     return true;
 }
 
-// One change of the file at path, under its lock: drafted, put in place, then
-// read again.
-bool applyChange(
-    const QString &path, QTextCodec *codec, const SettingsChange &change, const Reread &reread)
+// One change of the file at path, under its lock: drafted, then put in
+// place.
+bool applyChange(const QString &path, QTextCodec *codec, const SettingsChange &change)
 {
     if (!makeOwnerOnlyPath(QFileInfo(path).absolutePath()))
         return false;
@@ -107,21 +87,23 @@ bool applyChange(
         return false;
     SettingsDraft draft(original, codec);
     return draftSomewhere(path, change, draft)
-        && putInPlace(path, draft.bytes(), original, originalAt) && reread(draft.changed());
+        && putInPlace(path, draft.bytes(), original, originalAt);
 }
 
 }
 
 bool updateSettingsFile(const QString &path, const char *codec, const SettingsChange &change)
 {
-    return applyChange(path, codec ? QTextCodec::codecForName(codec) : nullptr, change,
-        [](const Contents &) { return true; });
+    return applyChange(path, codec ? QTextCodec::codecForName(codec) : nullptr, change);
 }
 
 bool updateSettingsStore(QSettings &store, const SettingsChange &change)
 {
-    return applyChange(store.fileName(), nullptr, change, [&store](const Contents &changed) {
-        store.sync();
-        return holds(store, changed);
-    });
+    return applyChange(store.fileName(), nullptr, change);
+}
+
+QSettings &currentStore(QSettings &store)
+{
+    store.sync();
+    return store;
 }

@@ -27,9 +27,16 @@ using SettingsChange = std::function<void(QSettings &)>;
 // when the changed file could not be written whole.
 bool updateSettingsFile(const QString &path, const char *codec, const SettingsChange &change);
 
-// The same for the file of the settings store, which is then read again
-// before the lock goes: the store holds what its file holds, before and after
-// a failure, and true means that it holds what the change set. Changes reach
-// the store only this way, so that it never has changes of its own to write
-// when it syncs by itself (on an event, at its end).
+// The same for the file of the settings store, whose own contents stay as
+// they were: it reads the changed file when it is next read (currentStore).
+// Changes reach the store's file only this way, so that the store never has
+// changes of its own to write when it syncs by itself (on an event, at its
+// end).
 bool updateSettingsStore(QSettings &store, const SettingsChange &change);
+
+// The store as its file is now, for reading. QSettings reads its file again
+// when the file's size or time of change differs from what it read last,
+// which a change of the file always gives (the new file is dated later than
+// the one it replaced), also a change made by another run; otherwise it only
+// looks at the file. Every reader of the store reads through here.
+QSettings &currentStore(QSettings &store);

@@ -2,6 +2,7 @@
 
 #include "filesizelimit.h"
 #include "settingswriterrun.h"
+#include "stallwick/core/storage/settingsfile.h"
 #include "testhome.h"
 
 #include <QSettings>
@@ -72,6 +73,8 @@ private slots:
     void lostActiveEntry();
     void signInsOfTwoRuns_data();
     void signInsOfTwoRuns();
+    void anotherRunsSignInRead_data();
+    void anotherRunsSignInRead();
 
 private:
     std::unique_ptr<QSettings> openStore();
@@ -217,9 +220,11 @@ void TestAccountManager::activeIndex()
     AccountManager manager(store.get());
     manager.save(makeAccount("1000000001", "anna"));
     manager.save(makeAccount("1000000002", "boris"));
-    store->remove(QStringLiteral("users/active"));
+    // Edited by hand from the file as the saves left it.
+    QSettings &file = currentStore(*store);
+    file.remove(QStringLiteral("users/active"));
     if (stored.isValid())
-        store->setValue(QStringLiteral("users/active"), stored);
+        file.setValue(QStringLiteral("users/active"), stored);
 
     QCOMPARE(manager.activeIndex(), expected);
 }
@@ -396,6 +401,38 @@ void TestAccountManager::signInsOfTwoRuns()
 
     store = openStore();
     const AccountManager manager(store.get());
+    QTEST(describe(manager.accounts()), "expected");
+    QTEST(manager.activeIndex(), "active");
+}
+
+void TestAccountManager::anotherRunsSignInRead_data()
+{
+    QTest::addColumn<QByteArray>("signIn");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("active");
+
+    QTest::newRow("another operator")
+        << QByteArray("remember 1000001002 oper2 sms")
+        << QStringList { "1000001001|first||key", "1000001002|oper2||sms" } << 1;
+    QTest::newRow("the same operator by a one-time code")
+        << QByteArray("remember 1000001001 FIRST sms") << QStringList { "1000001001|first||sms" }
+        << 0;
+}
+
+// The sign-ins read while another run of the program remembers one: the next
+// read finds it, as the one used last.
+void TestAccountManager::anotherRunsSignInRead()
+{
+    QFETCH(QByteArray, signIn);
+    const AccountManager manager(store.get());
+    QVERIFY(AccountManager(store.get()).save(makeAccount("1000001001", "first")));
+    QCOMPARE(describe(manager.accounts()), QStringList { "1000001001|first||key" });
+    QCOMPARE(manager.activeIndex(), 0);
+
+    SettingsWriterRun other;
+    QVERIFY(other.start());
+    QCOMPARE(other.ask(signIn), QByteArray("saved"));
+    QVERIFY(other.finish());
     QTEST(describe(manager.accounts()), "expected");
     QTEST(manager.activeIndex(), "active");
 }

@@ -58,6 +58,8 @@ private slots:
     void unwrittenChangeKeepsTheStore();
     void sameSizeChangesInARow();
     void languageHeldBeforeAnotherRun();
+    void anotherRunsChangeRead_data();
+    void anotherRunsChangeRead();
 
 private:
     void restart();
@@ -401,6 +403,34 @@ void TestSettings::languageHeldBeforeAnotherRun()
     QVERIFY(first.finish() && second.finish());
     restart();
     QCOMPARE(settings->language(), QStringLiteral("en"));
+}
+
+void TestSettings::anotherRunsChangeRead_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("proxyHost");
+
+    QTest::newRow("language") << QByteArray("language ru") << "ru" << sampleProxy().host;
+    QTest::newRow("proxy") << QByteArray("proxy other.example") << "en"
+                           << "other.example";
+}
+
+// Settings read while another run of the program changes the file: every read
+// after the change finds it, without a restart.
+void TestSettings::anotherRunsChangeRead()
+{
+    QFETCH(QByteArray, change);
+    QCOMPARE(settings->setProxy(sampleProxy()), Settings::ProxySave::Saved);
+    QCOMPARE(settings->language(), QStringLiteral("en"));
+    QCOMPARE(settings->proxy().host, sampleProxy().host);
+
+    SettingsWriterRun other;
+    QVERIFY(other.start());
+    QCOMPARE(other.ask(change), QByteArray("saved"));
+    QVERIFY(other.finish());
+    QTEST(settings->language(), "language");
+    QTEST(settings->proxy().host, "proxyHost");
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -230,8 +230,8 @@ void TestSettingsFile::emptyLockFile()
 
     QCOMPARE(updateSettingsStore(*store, setting(QStringLiteral("language"), "ru")), saved);
     ::close(holder);
-    QCOMPARE(
-        store->value(QStringLiteral("language")).toString(), QLatin1String(saved ? "ru" : "en"));
+    QCOMPARE(currentStore(*store).value(QStringLiteral("language")).toString(),
+        QLatin1String(saved ? "ru" : "en"));
     QCOMPARE(openStore()->value(QStringLiteral("language")).toString(),
         QLatin1String(saved ? "ru" : "en"));
     QCOMPARE(QFileInfo::exists(lockPath), held);
@@ -333,9 +333,10 @@ void TestSettingsFile::leftoversOfAnEndedRun()
     const auto store = openStore();
     QVERIFY(updateSettingsStore(*store, setting(QStringLiteral("language"), "de")));
     QVERIFY(!QFileInfo::exists(scratch));
-    QCOMPARE(store->value(QStringLiteral("language")).toString(), QStringLiteral("de"));
     QCOMPARE(
-        store->value(QStringLiteral("proxy/pwd")).toString(), QStringLiteral("kept in the copy"));
+        currentStore(*store).value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+    QCOMPARE(currentStore(*store).value(QStringLiteral("proxy/pwd")).toString(),
+        QStringLiteral("kept in the copy"));
 }
 
 // A run stopped in the middle of a change holds the lock: a change of the
