@@ -22,7 +22,6 @@
 #include "stallwick/smartcard/newsmartcardwindow.h"
 #include "stallwick/smartcard/pinlistfile.h"
 
-#include <QElapsedTimer>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -528,12 +527,13 @@ void TestSmartCardOverPcscd::cardDyingDuringTheCodes()
     const QString error = insertCard({ QStringLiteral("--die-after"), QString::number(dieAfter) });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     NewSmartCardWindow page;
-    m_rig.follow(page.findChild<KorvanePosSCard *>());
+    auto *card = page.findChild<KorvanePosSCard *>();
+    m_rig.follow(card);
+    // The dead card is found gone, not waited for until it is told silent.
+    QSignalSpy silent(card, &KorvanePosSCard::cardSilent);
     DialogCatcher dialogs;
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(!writeWithPage(page, dialogs));
-    QVERIFY2(clock.elapsed() < 60000, "the page waited a minute for a dead card");
+    QCOMPARE(silent.size(), 0);
     QCOMPARE(dialogs.seen,
         QStringList { "Writing the card failed at \"Write security code AC2\": the card was taken "
                       "out of the reader" });

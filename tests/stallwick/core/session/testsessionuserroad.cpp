@@ -26,7 +26,6 @@
 #include "platform/ledgerpane/userview.h"
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -359,8 +358,9 @@ void TestSessionUserRoad::userRoad()
     QFETCH(int, bits);
     QFETCH(QString, dialog);
 
+    // The names of the key files and the QR image hold the login.
     for (QString &file : files)
-        file = file.arg(login);
+        file.replace(QStringLiteral("%1"), login);
     files.sort();
     const QString userFolder = pointFolder(point) + QStringLiteral("/u%1_Anna_Li").arg(login);
     const QString password = QStringLiteral("Secret-7x");
@@ -1046,8 +1046,6 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
         [&destroyedIn] { destroyedIn = QThread::currentThread(); }, Qt::DirectConnection);
 
     AccessSignaler *signaler = client->IAccess::signaler;
-    QElapsedTimer ending;
-    ending.start();
     if (end == QLatin1String("deleted"))
         core.reset();
     else if (end == QLatin1String("expired"))
@@ -1056,9 +1054,9 @@ void TestSessionUserRoad::sessionEndsDuringGeneration()
         emit signaler->userBlocked(QStringLiteral("The user is blocked"));
     if (core)
         QVERIFY(!core->session());
-    // The generation is stopped, not waited for: the GUI does not freeze.
-    const qint64 took = ending.elapsed();
-    QVERIFY2(took < 300, qPrintable(QStringLiteral("the session took %1 ms to end").arg(took)));
+    // The worker is not waited for, so that the window goes on: its key
+    // manager outlives the session and goes only once the worker has ended.
+    QVERIFY(!destroyedIn);
     QVERIFY(waitUntil([threads] { return threadCount() == threads; }, KeyWait));
     // The key manager goes with its worker, once that has ended.
     QVERIFY(waitUntil([&destroyedIn] { return destroyedIn; }));
